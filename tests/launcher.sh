@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The launcher from outside, as a user runs it: without a display, and in an X
+# window (needs DISPLAY, e.g. from xvfb-run) closed with Escape.
+#   tests/launcher.sh path/to/orrery-test
+set -u
+bin=$(readlink -f "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+banner=$(printf '%s\n' "orrery test 1.0" $'\e[33mbe warned that\e[0m' $'\e[1m\e[31mERRORS MIGHT OCCUR!!!\e[0m' \
+  $'\e[32mbut dont worry\e[0m' $'\e[1m\e[37mthis is not an error\e[0m' $'\e[1m\e[37m\e[41mI SWEAR\e[0m')
+bootlines=$(printf '%s\n' "initializing scene" "initializing object of ID: 0" "initializing object of ID: 1")
+
+# What the engine printed: raylib's own INFO and WARNING lines taken out
+engineout() { grep -avE '^(INFO|WARNING|ERROR|DEBUG|TRACE): ' "$1"; }
+
+# Without a display: banner, boot lines, status 0; arguments and a test.tdf change nothing
+headless() {
+  local name=$1
+  shift
+  (cd "$work/$name" && env -u DISPLAY -u WAYLAND_DISPLAY "$bin" "$@" >out 2>err </dev/null)
+  local rc=$?
+  [ $rc -eq 0 ] || fail "$name: exit status $rc"
+  [ "$(head -c ${#banner} "$work/$name/out")" = "$banner" ] || fail "$name: output does not begin with the banner"
+  [ "$(engineout "$work/$name/out")" = "$banner"$'\n'"$bootlines" ] || fail "$name: engine output differs: $(engineout "$work/$name/out" | cat -A)"
+}
+mkdir -p "$work/plain" "$work/args" "$work/tdf"
+echo "garbage that must never be read" >"$work/tdf/test.tdf"
+headless plain
+headless args --frames 3 -x "two words"
+headless tdf
+cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "test.tdf changed"
+
+# In a window: 500x500, titled "test", the welcome picture, ended by Escape
+if [ -n "${DISPLAY:-}" ]; then
+  (cd "$work" && exec "$bin" >windowed.out 2>&1 </dev/null) &
+  pid=$!
+  id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --pid $pid --name '^test$' 2>/dev/null | head -n 1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  if [ -z "$id" ]; then
+    fail "no window titled test appeared"
+    kill $pid
+  else
+    sleep 0.5
+    geometry=$(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+    [ "$geometry" = "500x500" ] || fail "window is $geometry, not 500x500"
+    timeout 20 import -window "$id" "$work/shot.png" || fail "no screenshot"
+    # Everything white but the greeting, whose ink starts near (100, 100) and spans two lines
+    ink=$(convert "$work/shot.png" -fuzz 10% -trim -format '%w %h %X %Y' info:)
+    read -r w h x y <<<"${ink//+/}"
+    { [ "$x" -ge 100 ] && [ "$x" -lt 110 ] && [ "$y" -ge 100 ] && [ "$y" -lt 110 ] && [ $((y + h)) -gt 144 ] && [ "$w" -gt 100 ]; } ||
+      fail "greeting ink at ${w}x${h}+$x+$y"
+    reds=$(convert "$work/shot.png" -fx 'r > 0.4 && g < 0.3 && b < 0.3' -format '%[fx:mean*w*h]' info:)
+    [ "$reds" = "0" ] || fail "$reds red pixels: a box is showing"
+    xdotool windowfocus "$id" 2>/dev/null
+    xdotool key --window "$id" Escape
+    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    kill -0 $pid 2>/dev/null && { fail "Escape did not end the program"; kill $pid; }
+    wait $pid
+    rc=$?
+    [ $rc -eq 0 ] || fail "windowed exit status $rc"
+    [ "$(engineout "$work/windowed.out")" = "$banner"$'\n'"$bootlines" ] || fail "windowed: engine printed more than banner and boot lines"
+  fi
+else
+  fail "no DISPLAY: the windowed half needs X (run under xvfb-run)"
+fi
+
+[ $failures -eq 0 ] && echo "launcher: all checks passed"
+exit $((failures > 0))

@@ -1,0 +1,147 @@
+// Scenes: the order of every lifecycle call, the boot log, and scene switching
+#include <orrery/program>
+#include <orrery/scenes/scene>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records each call it gets, by name, into a shared journal
+struct recorder : orrery::nodes::node {
+    std::string name;
+    std::vector<std::string>* journal;
+    recorder(std::string n, std::vector<std::string>* j) : name(std::move(n)), journal(j) {}
+    void boot() override { journal->push_back(name + ".boot"); }
+    void tick() override { journal->push_back(name + ".tick"); }
+    void draw() override { journal->push_back(name + ".draw"); }
+    void exit() override { journal->push_back(name + ".exit"); }
+};
+
+// A scene that also records its own boot, exit and destruction
+struct recordingscene : orrery::scene {
+    std::string name;
+    std::vector<std::string>* journal;
+    recordingscene(std::string n, std::vector<std::string>* j) : name(std::move(n)), journal(j) {}
+    void boot() override {
+        journal->push_back(name + ".boot");
+        scene::boot();
+    }
+    void exit() override {
+        journal->push_back(name + ".exit");
+        scene::exit();
+    }
+    ~recordingscene() override { journal->push_back(name + ".deleted"); }
+};
+
+struct app : orrery::program {
+    const char* CONF() override { return "app.tdf"; }
+    void boot() override {}
+    void tick() override {}
+    void draw() override {}
+    void exit() override {}
+};
+
+using journal = std::vector<std::string>;
+
+TEST(scene, bootslogsthenbootseachnodeafteritsline) {
+    journal j;
+    recorder p("P", &j), q("Q", &j), r("R", &j);
+    orrery::scene s;
+    s.nodes = {&p, &q, &r};
+    capturedstdout out;
+    s.boot();
+    EXPECT_EQ(out.text(),
+              "initializing scene\ninitializing object of ID: 0\ninitializing object of ID: 1\n"
+              "initializing object of ID: 2\n");
+    EXPECT_EQ(j, (journal{"P.boot", "Q.boot", "R.boot"}));
+}
+
+TEST(scene, bootlinesfollowthelevel) {
+    journal j;
+    recorder p("P", &j);
+    orrery::scene s;
+    s.nodes = {&p};
+    crier::level.setvalue(3);
+    capturedstdout out;
+    s.boot();
+    crier::level.setvalue(6);
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(j, (journal{"P.boot"}));
+}
+
+TEST(scene, ticksandexitsinlistorder) {
+    journal j;
+    recorder p("P", &j), q("Q", &j);
+    orrery::scene s;
+    s.nodes = {&p, &q};
+    s.tick();
+    s.exit();
+    EXPECT_EQ(j, (journal{"P.tick", "Q.tick", "P.exit", "Q.exit"}));
+    EXPECT_EQ(s.nodes.size(), 2u);
+}
+
+TEST(scene, emptysceneonlylogs) {
+    orrery::scene s;
+    capturedstdout out;
+    s.boot();
+    s.tick();
+    s.exit();
+    EXPECT_EQ(out.text(), "initializing scene\n");
+}
+
+TEST(scene, destroyingasceneleavesitsnodesalive) {
+    journal j;
+    recorder p("P", &j);
+    {
+        orrery::scene s;
+        s.nodes = {&p};
+    }
+    p.tick();
+    EXPECT_EQ(j, (journal{"P.tick"}));
+}
+
+TEST(changescene, exitsfreesthenbootsinorder) {
+    journal j;
+    recorder a1("a1", &j), b1("b1", &j);
+    app program;
+    capturedstdout out;
+    auto* a = new recordingscene("A", &j);
+    a->nodes = {&a1};
+    program.changescene(a);
+    EXPECT_EQ(program.currentscene, a);
+    auto* b = new recordingscene("B", &j);
+    b->nodes = {&b1};
+    program.changescene(b);
+    EXPECT_EQ(program.currentscene, b);
+    EXPECT_EQ(j, (journal{"A.boot", "a1.boot", "A.exit", "a1.exit", "A.deleted", "B.boot", "b1.boot"}));
+    program.changescene(nullptr);
+}
+
+TEST(changescene, thecurrentsceneisleftalone) {
+    journal j;
+    app program;
+    auto* a = new recordingscene("A", &j);
+    program.changescene(a);
+    j.clear();
+    program.changescene(a);
+    EXPECT_EQ(program.currentscene, a);
+    EXPECT_TRUE(j.empty());
+    program.changescene(nullptr);
+}
+
+TEST(changescene, nullexitsandfreesandleavesnone) {
+    journal j;
+    app program;
+    program.changescene(nullptr);
+    EXPECT_EQ(program.currentscene, nullptr);
+    program.changescene(new recordingscene("A", &j));
+    program.changescene(nullptr);
+    EXPECT_EQ(program.currentscene, nullptr);
+    EXPECT_EQ(j, (journal{"A.boot", "A.exit", "A.deleted"}));
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// Text nodes: the escaped copy of their content, and their boxes and text on real raylib
+#include <cstdlib>
+#include <new>
+#include <orrery/scenes/node2d>
+#include <orrery/scenes/scene>
+#include <string>
+#include <vector>
+
+#include "window.h"
+
+// Counts this binary's heap allocations, to show that a steady tick makes none
+static size_t allocations = 0;
+void* operator new(size_t n) {
+    allocations++;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+using orrery::nodes::text;
+using orrery::nodes::textfield;
+
+// Lets a test read the protected escaped copy
+template <typename base>
+struct open : base {
+    using base::base;
+    const std::string& escaped() const { return this->result; }
+};
+
+struct escapecase {
+    std::string content, escaped;
+};
+
+TEST(escaping, everyrealnewlinebecomesbackslashn) {
+    const escapecase cases[] = {
+        {"plain", "plain"},
+        {"a\nb", "a\\nb"},
+        {"\n\n", "\\n\\n"},
+        {"\n", "\\n"},
+        {"", ""},
+        {"a\\nb", "a\\nb"},                                       // backslash and n stay as they are
+        {std::string("a\0\nb", 4), std::string("a\0\\nb", 5)},   // NUL kept
+        {"welcome to orrery!\nhehe", "welcome to orrery!\\nhehe"},
+    };
+    for (const escapecase& c : cases) {
+        open<textfield> field(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 10, c.content);
+        open<text> plain(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 10, c.content);
+        EXPECT_EQ(field.escaped(), c.escaped);
+        EXPECT_EQ(plain.escaped(), c.escaped);
+        EXPECT_EQ(field.content, c.content);
+        field.tick();
+        field.tick();
+        EXPECT_EQ(field.escaped(), c.escaped) << "after ticks";
+    }
+}
+
+TEST(escaping, anewcontentreachestheescapedcopyatthenexttick) {
+    open<textfield> field(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 10, "old");
+    field.content = "new\nline";
+    EXPECT_EQ(field.escaped(), "old");
+    field.tick();
+    EXPECT_EQ(field.escaped(), "new\\nline");
+    field.content = "flat";
+    field.tick();
+    EXPECT_EQ(field.escaped(), "flat");
+}
+
+TEST(escaping, asteadytickallocatesnothing) {
+    open<textfield> field(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 10, "welcome to orrery!\nhehe");
+    field.tick();
+    const size_t before = allocations;
+    for (int i = 0; i < 1000; i++) field.tick();
+    EXPECT_EQ(allocations, before);
+    EXPECT_EQ(field.escaped(), "welcome to orrery!\\nhehe");
+}
+
+TEST(textnodes, constructionsetsthefieldsandcoloursstartdeterminate) {
+    auto* record = new Texture2D{};
+    textfield f(record, orrery::DEFAULT, 1, 2, 3, 4, 5, "x");
+    EXPECT_EQ(f.pos.x, 1);
+    EXPECT_EQ(f.pos.y, 2);
+    EXPECT_EQ(f.size.x, 3);
+    EXPECT_EQ(f.size.y, 4);
+    EXPECT_EQ(f.fs, 5);
+    EXPECT_EQ(f.texture, record);
+    EXPECT_EQ(f.theme, orrery::DEFAULT);
+    EXPECT_EQ(f.txc, (Color{0, 0, 0, 255}));
+    EXPECT_EQ(f.c, (Color{0, 0, 0, 0}));
+    f.exit();  // releases the record, as tinted's exit does
+    EXPECT_EQ(f.texture, nullptr);
+    f.exit();
+    const textfield blank;
+    EXPECT_EQ(blank.content, "");
+    EXPECT_EQ(blank.fs, 0);
+    EXPECT_EQ(blank.theme, nullptr);
+}
+
+// A font whose glyphs have chosen advances, drawn from one transparent texel, so
+// MeasureTextEx gives exact sizes and the glyphs leave the box untouched
+class crafted {
+public:
+    crafted(int basesize, std::initializer_list<std::pair<int, int>> advances) {
+        Image im = GenImageColor(1, 1, BLANK);
+        font.texture = LoadTextureFromImage(im);
+        UnloadImage(im);
+        for (auto [codepoint, advance] : advances) {
+            GlyphInfo g{};
+            g.value = codepoint;
+            g.advanceX = advance;
+            glyphs.push_back(g);
+            recs.push_back({0, 0, 1, 1});
+        }
+        font.baseSize = basesize;
+        font.glyphCount = int(glyphs.size());
+        font.glyphs = glyphs.data();
+        font.recs = recs.data();
+    }
+    ~crafted() { UnloadTexture(font.texture); }
+    Font font{};
+
+private:
+    std::vector<GlyphInfo> glyphs;
+    std::vector<Rectangle> recs;
+};
+
+const Color red{255, 0, 0, 255}, green{0, 255, 0, 255};
+
+frame draw(std::initializer_list<orrery::nodes::node*> nodes) {
+    orrery::scene s;
+    s.nodes = nodes;
+    return render(s);
+}
+
+bool dark(Color c) { return c.r < 100 && c.g < 100 && c.b < 100; }
+bool bright(Color c) { return c.r > 155 && c.g > 155 && c.b > 155; }
+
+using drawing = windowed;
+
+struct boxcase {
+    const char* what;
+    int basesize;
+    Vector2 pos, size;
+    float fs;
+    const char* content;
+    Rectangle box;
+};
+
+TEST_F(drawing, textfieldboxesaresizedfromaspace) {
+    const boxcase cases[] = {
+        // space 8 by 32, content 180 by 32 at glyph spacing 4: po 20
+        {"worked example", 32, {100, 100}, {220, 32}, 32, "AAAA", {90, 90, 242, 54}},
+        // space 11 by 14: po * 1.1 in double lies just below 7
+        {"double width", 14, {100, 100}, {10, 10}, 14, "", {96, 96, 16, 16}},
+        // the corner at -2.5 truncates to -2, so 240 columns show
+        {"corner toward zero", 32, {7.5f, 100}, {220, 32}, 32, "AAAA", {0, 90, 240, 54}},
+    };
+    for (const boxcase& c : cases) {
+        crafted font(c.basesize, {{' ', c.basesize == 32 ? 8 : 11}, {'A', 42}});
+        orrery::theme look = DEFAULTTHEMECODE;
+        look.font = font.font;
+        textfield field(nullptr, &look, c.pos.x, c.pos.y, c.size.x, c.size.y, c.fs, c.content);
+        field.c = red;
+        const frame f = draw({&field});
+        EXPECT_EQ(f.bounds(red), c.box) << c.what;
+        EXPECT_EQ(f.count(red), int(c.box.width * c.box.height)) << c.what;
+    }
+}
+
+TEST_F(drawing, textboxliesaspaceleftandalineabove) {
+    crafted font(32, {{' ', 8}, {'B', 180}});
+    orrery::theme look = DEFAULTTHEMECODE;
+    look.font = font.font;
+    look.background = green;
+    text t(nullptr, &look, 100, 100, 220, 32, 32, "B");
+    t.c = red;     // not text's colours: the theme's are
+    t.txc = red;
+    const frame f = draw({&t});
+    EXPECT_EQ(f.bounds(green), (Rectangle{92, 68, 222, 34}));
+    EXPECT_EQ(f.count(red), 0);
+}
+
+TEST_F(drawing, defaultthemetextfieldshowstwolinesandnobox) {
+    orrery::nodes::colored backdrop(WHITE, 0, 0, 400, 300);
+    textfield field(nullptr, orrery::DEFAULT, 100, 100, 220, 32, 32, "HELLO\nWORLD");
+    field.c = red;  // unmeasurable padding: no box at all
+    const frame f = draw({&backdrop, &field});
+    EXPECT_EQ(f.count(red), 0);
+    const Rectangle ink = f.boundsif(dark);
+    EXPECT_GE(ink.x, 100);
+    EXPECT_LT(ink.x, 110);
+    EXPECT_GE(ink.y, 100);
+    EXPECT_LT(ink.y, 110);
+    int firstline = 0, secondline = 0, between = 0;
+    for (int y = 100; y < 200; y++)
+        for (int x = 0; x < 400; x++) {
+            if (!dark(f.at(x, y))) continue;
+            (y < 132 ? firstline : y >= 134 && y < 166 ? secondline : between)++;
+        }
+    EXPECT_GT(firstline, 100);
+    EXPECT_GT(secondline, 100);
+    EXPECT_EQ(between, 0);
+    EXPECT_EQ(f.count(Color{0, 0, 0, 255}), f.countif(dark));  // ink in txc, opaque black
+}
+
+TEST_F(drawing, defaultthemetextiswhiteonaclearbox) {
+    text t(nullptr, orrery::DEFAULT, 100, 100, 220, 32, 32, "HELLO");
+    const frame f = draw({&t});
+    const Rectangle ink = f.boundsif(bright);
+    EXPECT_GE(ink.x, 100);
+    EXPECT_GE(ink.y, 100);
+    EXPECT_LT(ink.y + ink.height, 133);
+    EXPECT_EQ(f.count(WHITE), f.countif(bright));
+    EXPECT_EQ(f.countif(bright) + f.count(Color{0, 0, 0, 255}), 400 * 300);  // nothing but ink shows
+}
+
+TEST_F(drawing, thethemestextcolourrecolourstextnotfields) {
+    text t(nullptr, orrery::DEFAULT, 10, 10, 0, 0, 32, "HELLO");
+    textfield field(nullptr, orrery::DEFAULT, 10, 150, 0, 0, 32, "HELLO");
+    field.txc = red;
+    const Color saved = DEFAULTTHEMECODE.text;
+    DEFAULTTHEMECODE.text = green;
+    const frame f = draw({&t, &field});
+    DEFAULTTHEMECODE.text = saved;
+    const Rectangle greens = f.bounds(green), reds = f.bounds(red);
+    EXPECT_GT(f.count(green), 100);
+    EXPECT_LT(greens.y + greens.height, 150);
+    EXPECT_GT(f.count(red), 100);
+    EXPECT_GE(reds.y, 150);
+    EXPECT_EQ(f.count(WHITE), 0);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Test helpers: frames read back from a real window
+#include "window.h"
+
+#include <rlgl.h>
+
+bool samergb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+int frame::countif(bool (*pred)(Color)) const {
+    int n = 0;
+    for (const Color& p : pixels) n += pred(p) ? 1 : 0;
+    return n;
+}
+
+Rectangle frame::boundsif(bool (*pred)(Color)) const {
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            if (!pred(at(x, y))) continue;
+            left = x < left ? x : left;
+            right = x > right ? x : right;
+            top = y < top ? y : top;
+            bottom = y > bottom ? y : bottom;
+        }
+    }
+    if (right < 0) return {0, 0, 0, 0};
+    return {float(left), float(top), float(right - left + 1), float(bottom - top + 1)};
+}
+
+namespace {
+Color wanted;  // What count() and bounds() compare against
+bool iswanted(Color c) { return samergb(c, wanted); }
+
+// Reads the frame under construction back, before the scene's EndDrawing()
+struct probe : orrery::nodes::node {
+    frame* into = nullptr;
+    void boot() override {}
+    void tick() override {}
+    void exit() override {}
+    void draw() override {
+        rlDrawRenderBatchActive();
+        Image im = LoadImageFromScreen();
+        Color* colors = LoadImageColors(im);
+        into->width = im.width;
+        into->height = im.height;
+        into->pixels.assign(colors, colors + static_cast<size_t>(im.width) * im.height);
+        UnloadImageColors(colors);
+        UnloadImage(im);
+    }
+};
+}  // namespace
+
+int frame::count(Color rgb) const {
+    wanted = rgb;
+    return countif(iswanted);
+}
+
+Rectangle frame::bounds(Color rgb) const {
+    wanted = rgb;
+    return boundsif(iswanted);
+}
+
+frame render(orrery::scene& s) {
+    frame f;
+    probe p;
+    p.into = &f;
+    s.nodes.push_back(&p);
+    s.draw();
+    s.nodes.pop_back();
+    return f;
+}
+
+void windowed::SetUpTestSuite() {
+    if (IsWindowReady()) return;
+    SetTraceLogLevel(LOG_WARNING);
+    InitWindow(400, 300, "orrery tests");
+    ASSERT_TRUE(IsWindowReady()) << "drawing tests need a display: run them under xvfb-run";
+}

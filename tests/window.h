@@ -1,0 +1,52 @@
+// Test helpers: frames read back from a real window
+#ifndef ORRERY_TESTS_WINDOW_H
+#define ORRERY_TESTS_WINDOW_H
+
+#include <raylib.h>
+
+#include <ostream>
+#include <orrery/scenes/scene>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// A frame as it stood just before EndDrawing(), top-left origin
+struct frame {
+    int width = 0;
+    int height = 0;
+    std::vector<Color> pixels;
+
+    Color at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // Pixels whose colour matches rgb (alpha is not read back), and their bounding box
+    int count(Color rgb) const;
+    Rectangle bounds(Color rgb) const;  // {0, 0, 0, 0} when no pixel matches
+    int countif(bool (*pred)(Color)) const;
+    Rectangle boundsif(bool (*pred)(Color)) const;
+};
+
+bool samergb(Color a, Color b);
+
+// So gtest can compare and print raylib's records
+inline bool operator==(Rectangle a, Rectangle b) {
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+inline bool operator==(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+inline std::ostream& operator<<(std::ostream& o, Rectangle r) {
+    return o << "{" << r.x << ", " << r.y << ", " << r.width << " x " << r.height << "}";
+}
+inline std::ostream& operator<<(std::ostream& o, Color c) {
+    return o << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+// Draws one frame of `s` through its own draw(), with a probe node last that reads
+// the frame back
+frame render(orrery::scene& s);
+
+// Opens the test window once per process (hidden behind nothing: Xvfb), 400x300
+class windowed : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+};
+
+#endif  // ORRERY_TESTS_WINDOW_H
