@@ -1,0 +1,47 @@
+// orrery example: shapes - a coloured rectangle, a texture and the same texture tinted
+#include <orrery/scenes/node2d>
+#include <orrery/scenes/scene>
+
+#include "example.h"
+
+crier::ErrorLevel crier::level(2);
+
+class shapes : public orrery::program {
+public:
+    orrery::scene s;
+    example::capture shot;
+
+    const char* CONF() override { return "shapes.tdf"; }
+    void boot() override {
+        InitWindow(480, 200, "orrery: shapes");
+        SetTargetFPS(60);
+        // Textures made in code; each node owns its Texture2D record, not the GPU texture
+        Image checks = GenImageChecked(128, 128, 16, 16, WHITE, DARKGRAY);
+        checker = LoadTextureFromImage(checks);
+        UnloadImage(checks);
+        s.nodes = {
+            new orrery::nodes::colored(Color{230, 41, 55, 255}, 24, 36, 128, 128),
+            new orrery::nodes::textured(new Texture2D(checker), 176, 36, 128, 128),
+            new orrery::nodes::tinted(new Texture2D(checker), Color{0, 121, 241, 255}, 328, 36, 128, 128),
+            &shot,
+        };
+        s.boot();
+    }
+    void tick() override {
+        if (shouldtick()) s.tick();
+    }
+    void draw() override { s.draw(); }
+    void exit() override {
+        s.exit();
+        UnloadTexture(checker);
+    }
+
+private:
+    Texture2D checker{};
+};
+
+int main(int argc, char** argv) {
+    const example::options o = example::parse(argc, argv);
+    shapes app;
+    return example::run(app, app.shot, o);
+}
