@@ -6,11 +6,14 @@
 
 crier::ErrorLevel crier::level(2);
 
-// A scene that builds its own nodes: a coloured backdrop and a caption
+// A scene that holds its own nodes, a coloured backdrop and a caption, so they go with it
 struct titled : orrery::scene {
-    titled(Color backdrop, const char* caption, example::capture* shot) {
-        nodes = {new orrery::nodes::colored(backdrop, 0, 0, 400, 240),
-                 new orrery::nodes::text(nullptr, orrery::DEFAULT, 40, 100, 0, 0, 20, caption), shot};
+    orrery::nodes::colored backdrop;
+    orrery::nodes::text caption;
+
+    titled(Color colour, const char* words, example::capture* shot)
+        : backdrop(colour, 0, 0, 400, 240), caption(nullptr, orrery::DEFAULT, 40, 100, 0, 0, 20, words) {
+        nodes = {&backdrop, &caption, shot};
     }
 };
 
@@ -32,8 +35,8 @@ public:
         SetTargetFPS(60);
         changescene(new first(&shot));
     }
-    // The program owns the current scene: changescene() exits and frees it before
-    // booting the next. The nodes each scene made are not freed with it.
+    // The program owns the current scene: changescene() exits and deletes it before
+    // booting the next, and the nodes it holds as members go with it
     void tick() override {
         if (!IsKeyPressed(KEY_SPACE)) return;
         onfirst = !onfirst;
@@ -44,7 +47,7 @@ public:
         }
     }
     void draw() override { currentscene->draw(); }
-    void exit() override { currentscene->exit(); }
+    void exit() override { changescene(nullptr); }  // Exits and deletes the last scene
 
 private:
     bool onfirst = true;

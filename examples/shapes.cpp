@@ -10,6 +10,10 @@ class shapes : public orrery::program {
 public:
     orrery::scene s;
     example::capture shot;
+    // Nodes can live anywhere; here they are members, so they go when the program does
+    orrery::nodes::colored red{Color{230, 41, 55, 255}, 24, 36, 128, 128};
+    orrery::nodes::textured plain{nullptr, 176, 36, 128, 128};
+    orrery::nodes::tinted blue{nullptr, Color{0, 121, 241, 255}, 328, 36, 128, 128};
 
     const char* CONF() override { return "shapes.tdf"; }
     void boot() override {
@@ -19,18 +23,16 @@ public:
         Image checks = GenImageChecked(128, 128, 16, 16, WHITE, DARKGRAY);
         checker = LoadTextureFromImage(checks);
         UnloadImage(checks);
-        s.nodes = {
-            new orrery::nodes::colored(Color{230, 41, 55, 255}, 24, 36, 128, 128),
-            new orrery::nodes::textured(new Texture2D(checker), 176, 36, 128, 128),
-            new orrery::nodes::tinted(new Texture2D(checker), Color{0, 121, 241, 255}, 328, 36, 128, 128),
-            &shot,
-        };
+        plain.texture = new Texture2D(checker);
+        blue.texture = new Texture2D(checker);
+        s.nodes = {&red, &plain, &blue, &shot};
         s.boot();
     }
     void tick() override {
         if (shouldtick()) s.tick();
     }
     void draw() override { s.draw(); }
+    // The nodes' exits delete their records; the GPU texture behind them is ours to unload
     void exit() override {
         s.exit();
         UnloadTexture(checker);

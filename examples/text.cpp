@@ -23,20 +23,9 @@ public:
         look.background = Color{40, 40, 60, 255};
         look.text = Color{255, 220, 120, 255};
 
-        using orrery::nodes::text;
-        using orrery::nodes::textfield;
-        auto* plainfield = new textfield(nullptr, orrery::DEFAULT, 300, 40, 0, 0, 20, "textfield,\ndefault theme");
-        auto* field = new textfield(nullptr, &look, 300, 200, 200, 32, 28, "textfield\nown font");
-        field->c = Color{250, 250, 250, 255};
-        field->txc = Color{20, 60, 160, 255};
-        s.nodes = {
-            new orrery::nodes::colored(Color{128, 128, 140, 255}, 0, 0, 560, 320),
-            new text(nullptr, orrery::DEFAULT, 30, 40, 0, 0, 20, "text,\ndefault theme"),
-            plainfield,
-            new text(nullptr, &look, 30, 200, 200, 32, 28, "text, own font"),
-            field,
-            &shot,
-        };
+        field.c = Color{250, 250, 250, 255};
+        field.txc = Color{20, 60, 160, 255};
+        s.nodes = {&backdrop, &plain, &plainfield, &own, &field, &shot};
         s.boot();
     }
     void tick() override {
@@ -49,7 +38,12 @@ public:
     }
 
 private:
-    orrery::theme look{};
+    orrery::theme look{};  // Filled in boot(): the nodes only keep its address
+    orrery::nodes::colored backdrop{Color{128, 128, 140, 255}, 0, 0, 560, 320};
+    orrery::nodes::text plain{nullptr, orrery::DEFAULT, 30, 40, 0, 0, 20, "text,\ndefault theme"};
+    orrery::nodes::textfield plainfield{nullptr, orrery::DEFAULT, 300, 40, 0, 0, 20, "textfield,\ndefault theme"};
+    orrery::nodes::text own{nullptr, &look, 30, 200, 200, 32, 28, "text, own font"};
+    orrery::nodes::textfield field{nullptr, &look, 300, 200, 200, 32, 28, "textfield\nown font"};
 };
 
 int main(int argc, char** argv) {

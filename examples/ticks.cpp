@@ -33,8 +33,7 @@ public:
         InitWindow(320, 160, "orrery: ticks");
         SetTargetFPS(60);
         tickrate = 10;
-        s.nodes = {new orrery::nodes::colored(Color{30, 30, 30, 255}, 0, 0, 320, 160),
-                   new counter(nullptr, orrery::DEFAULT, 40, 50, 0, 0, 20, "ticks: 0\nframes: 0"), &shot};
+        s.nodes = {&backdrop, &count, &shot};
         s.boot();
     }
     // Pacing drops what it misses: a slow frame delays the next tick, it never doubles it
@@ -43,6 +42,10 @@ public:
     }
     void draw() override { s.draw(); }
     void exit() override { s.exit(); }
+
+private:
+    orrery::nodes::colored backdrop{Color{30, 30, 30, 255}, 0, 0, 320, 160};
+    counter count{nullptr, orrery::DEFAULT, 40, 50, 0, 0, 20, "ticks: 0\nframes: 0"};
 };
 
 int main(int argc, char** argv) {

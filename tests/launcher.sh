@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The launcher from outside, as a user runs it: without a display, and in an X
-# window (needs DISPLAY, e.g. from xvfb-run) closed with Escape.
+# window closed with Escape. The window gets an Xvfb server of its own, so no other
+# test's window can cover it or take the key.
 #   tests/launcher.sh path/to/orrery-test
 set -u
+if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
+  ORRERY_OWN_SERVER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
 bin=$(readlink -f "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,13 +38,14 @@ headless tdf
 cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "test.tdf changed"
 
 # In a window: 500x500, titled "test", the welcome picture, ended by Escape
-if [ -n "${DISPLAY:-}" ]; then
+{
   (cd "$work" && exec "$bin" >windowed.out 2>&1 </dev/null) &
   pid=$!
   id=""
   for _ in $(seq 100); do
-    id=$(xdotool search --pid $pid --name '^test$' 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
+    id=$(xdotool search --onlyvisible --pid $pid --name '^test$' 2>/dev/null | head -n 1)
+    [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && break
+    id=""
     sleep 0.1
   done
   if [ -z "$id" ]; then
@@ -48,8 +53,8 @@ if [ -n "${DISPLAY:-}" ]; then
     kill $pid
   else
     sleep 0.5
-    geometry=$(xwininfo -id "$id" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-    [ "$geometry" = "500x500" ] || fail "window is $geometry, not 500x500"
+    geometry=$(xwininfo -id "$id" 2>&1 | tee "$work/xwininfo" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+    [ "$geometry" = "500x500" ] || fail "window is $geometry, not 500x500: $(cat "$work/xwininfo"); program said: $(tail -n 5 "$work/windowed.out")"
     timeout 20 import -window "$id" "$work/shot.png" || fail "no screenshot"
     # Everything white but the greeting, whose ink starts near (100, 100) and spans two lines
     ink=$(convert "$work/shot.png" -fuzz 10% -trim -format '%w %h %X %Y' info:)
@@ -67,9 +72,7 @@ if [ -n "${DISPLAY:-}" ]; then
     [ $rc -eq 0 ] || fail "windowed exit status $rc"
     [ "$(engineout "$work/windowed.out")" = "$banner"$'\n'"$bootlines" ] || fail "windowed: engine printed more than banner and boot lines"
   fi
-else
-  fail "no DISPLAY: the windowed half needs X (run under xvfb-run)"
-fi
+}
 
 [ $failures -eq 0 ] && echo "launcher: all checks passed"
 exit $((failures > 0))

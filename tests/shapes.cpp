@@ -83,15 +83,15 @@ TEST_F(shapes, texturedwithouttexturedrawsnothing) {
 }
 
 TEST_F(shapes, exitreleasestherecordonce) {
-    for (bool istinted : {false, true}) {
-        tinted tt(new Texture2D(make(8, 8, green)), green, 0, 0, 8, 8);
-        textured tx(new Texture2D(make(8, 8, green)), 0, 0, 8, 8);
-        orrery::nodes::node& n = istinted ? static_cast<orrery::nodes::node&>(tt) : tx;
-        n.exit();
-        EXPECT_EQ(istinted ? tt.texture : tx.texture, nullptr);
-        n.exit();
-        EXPECT_EQ(draw({&n}).count(black), 400 * 300) << (istinted ? "tinted" : "textured");
+    tinted tt(new Texture2D(make(8, 8, green)), green, 0, 0, 8, 8);
+    textured tx(new Texture2D(make(8, 8, green)), 0, 0, 8, 8);
+    for (orrery::nodes::node* n : {static_cast<orrery::nodes::node*>(&tt), static_cast<orrery::nodes::node*>(&tx)}) {
+        n->exit();
+        n->exit();
+        EXPECT_EQ(draw({n}).count(black), 400 * 300);
     }
+    EXPECT_EQ(tt.texture, nullptr);
+    EXPECT_EQ(tx.texture, nullptr);
 }
 
 TEST_F(shapes, tinteddrawsthetexturetintedwhateverthepointer) {

@@ -1,22 +1,11 @@
 // Text nodes: the escaped copy of their content, and their boxes and text on real raylib
-#include <cstdlib>
-#include <new>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
 #include <string>
 #include <vector>
 
+#include "allocations.h"
 #include "window.h"
-
-// Counts this binary's heap allocations, to show that a steady tick makes none
-static size_t allocations = 0;
-void* operator new(size_t n) {
-    allocations++;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -71,9 +60,9 @@ TEST(escaping, anewcontentreachestheescapedcopyatthenexttick) {
 TEST(escaping, asteadytickallocatesnothing) {
     open<textfield> field(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 10, "welcome to orrery!\nhehe");
     field.tick();
-    const size_t before = allocations;
+    const size_t before = allocations();
     for (int i = 0; i < 1000; i++) field.tick();
-    EXPECT_EQ(allocations, before);
+    EXPECT_EQ(allocations(), before);
     EXPECT_EQ(field.escaped(), "welcome to orrery!\\nhehe");
 }
 

@@ -1,0 +1,11 @@
+// Counts the heap allocations a test binary makes through operator new
+#ifndef ORRERY_TESTS_ALLOCATIONS_H
+#define ORRERY_TESTS_ALLOCATIONS_H
+
+#include <cstddef>
+
+// Allocations so far; linking allocations.cpp replaces every form of operator new
+// and delete with malloc and free, so sanitizers see one matching pair
+size_t allocations();
+
+#endif  // ORRERY_TESTS_ALLOCATIONS_H
