@@ -18,11 +18,13 @@ struct titled : orrery::scene {
 };
 
 struct first : titled {
-    explicit first(example::capture* shot) : titled(Color{0, 82, 172, 255}, "first scene: press space", shot) {}
+    explicit first(example::capture* shot)
+        : titled(Color{0, 82, 172, 255}, "first scene: press space", shot) {}
 };
 
 struct second : titled {
-    explicit second(example::capture* shot) : titled(Color{0, 117, 44, 255}, "second scene: press space", shot) {}
+    explicit second(example::capture* shot)
+        : titled(Color{0, 117, 44, 255}, "second scene: press space", shot) {}
 };
 
 class scenes : public orrery::program {

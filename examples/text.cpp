@@ -41,7 +41,8 @@ private:
     orrery::theme look{};  // Filled in boot(): the nodes only keep its address
     orrery::nodes::colored backdrop{Color{128, 128, 140, 255}, 0, 0, 560, 320};
     orrery::nodes::text plain{nullptr, orrery::DEFAULT, 30, 40, 0, 0, 20, "text,\ndefault theme"};
-    orrery::nodes::textfield plainfield{nullptr, orrery::DEFAULT, 300, 40, 0, 0, 20, "textfield,\ndefault theme"};
+    orrery::nodes::textfield plainfield{
+        nullptr, orrery::DEFAULT, 300, 40, 0, 0, 20, "textfield,\ndefault theme"};
     orrery::nodes::text own{nullptr, &look, 30, 200, 200, 32, 28, "text, own font"};
     orrery::nodes::textfield field{nullptr, &look, 300, 200, 200, 32, 28, "textfield\nown font"};
 };

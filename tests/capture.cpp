@@ -1,8 +1,8 @@
 // Test helper: standard output captured in memory, and the log level every test binary defines once
 #include "capture.h"
 
-#include <cstdlib>
 #include <crier/term>
+#include <cstdlib>
 
 crier::ErrorLevel crier::level(6);
 

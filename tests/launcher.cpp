@@ -35,8 +35,8 @@ TEST(launcher, bootopensthewindowandbuildsthewelcomescene) {
 
     // The three boot lines, in order, whatever raylib wrote between them
     size_t at = 0;
-    for (const char* line : {"initializing scene\n", "initializing object of ID: 0\n",
-                             "initializing object of ID: 1\n"}) {
+    for (const char* line :
+         {"initializing scene\n", "initializing object of ID: 0\n", "initializing object of ID: 1\n"}) {
         const size_t found = log.find(line, at);
         ASSERT_NE(found, std::string::npos) << line << " in " << log;
         at = found + 1;

@@ -59,6 +59,19 @@ TEST_F(crierlog, longformatsarewrittenwhole) {
     EXPECT_EQ(out.text(), "\033[33m" + longtext + "|end\033[0m\n");
 }
 
+TEST_F(crierlog, asuppressedcallreadsnoneofitsarguments) {
+    // Were these directives filled, they would read arguments that are not there
+    const char* hungry = "%s %s %s %n";
+    for (int level : {3, 0, -1}) {
+        crier::level.setvalue(level);
+        capturedstdout out;
+        crier::echo(hungry);
+        if (level < 3) crier::message(hungry);
+        if (level < 0) crier::error(hungry);
+        EXPECT_EQ(out.text(), "") << "at level " << level;
+    }
+}
+
 TEST_F(crierlog, fatalreturnsandthecallergoeson) {
     crier::level.setvalue(-5);
     capturedstdout out;

@@ -20,16 +20,16 @@ struct pacingcase {
 TEST(pacing, dueafterafullintervalandnotbefore) {
     const uint64_t last = 1000000;
     const pacingcase cases[] = {
-        {last + 99, last, 6000, 60, false},       // interval 100
-        {last + 100, last, 6000, 60, true},       // equality is due
-        {last + 99, last, 6059, 60, false},       // 6059 / 60 truncates to 100
+        {last + 99, last, 6000, 60, false},  // interval 100
+        {last + 100, last, 6000, 60, true},  // equality is due
+        {last + 99, last, 6059, 60, false},  // 6059 / 60 truncates to 100
         {last + 100, last, 6059, 60, true},
-        {last - 1, last, 6000, 60, true},         // counter behind the last tick: wraps, due
-        {last, last, 50, 60, true},               // rate above the clock: interval 0
-        {last, last, 6000, 0, true},              // unpaced
+        {last - 1, last, 6000, 60, true},  // counter behind the last tick: wraps, due
+        {last, last, 50, 60, true},        // rate above the clock: interval 0
+        {last, last, 6000, 0, true},       // unpaced
         {last, last, 6000, -5, true},
-        {last, last, 6000, INT32_MAX, true},      // interval 0
-        {last + 2, last, INT64_MAX, INT32_MAX, false},  // interval 4294967298
+        {last, last, 6000, INT32_MAX, true},               // interval 0
+        {last + 2, last, INT64_MAX, INT32_MAX, false},     // interval 4294967298
         {last + (1ull << 62), last, INT64_MAX, 1, false},  // elapsed below a huge interval
     };
     for (const pacingcase& c : cases)

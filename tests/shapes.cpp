@@ -46,11 +46,11 @@ struct fillcase {
 TEST_F(shapes, coloredfillsitstruncatedrectangle) {
     const fillcase cases[] = {
         {{10.9f, 20.2f}, {99.99f, 50.5f}, {10, 20, 99, 50}},
-        {{-0.5f, -1.7f}, {5.9f, 5.9f}, {0, 0, 5, 4}},   // -0.5 -> 0, -1.7 -> -1
+        {{-0.5f, -1.7f}, {5.9f, 5.9f}, {0, 0, 5, 4}},  // -0.5 -> 0, -1.7 -> -1
         {{-1.7f, -0.5f}, {5.9f, 5.9f}, {0, 0, 4, 5}},
-        {{nan, 10}, {20, 20}, {0, 10, 20, 20}},         // NaN -> 0
-        {{1e10f, 0}, {10, 10}, {0, 0, 0, 0}},           // far off to the right
-        {{0, 0}, {inf, 1e30f}, {0, 0, 400, 300}},       // held to the int range
+        {{nan, 10}, {20, 20}, {0, 10, 20, 20}},    // NaN -> 0
+        {{1e10f, 0}, {10, 10}, {0, 0, 0, 0}},      // far off to the right
+        {{0, 0}, {inf, 1e30f}, {0, 0, 400, 300}},  // held to the int range
         {{-inf, -1e12f}, {20, 20}, {0, 0, 0, 0}},
     };
     for (const fillcase& c : cases) {
@@ -85,7 +85,8 @@ TEST_F(shapes, texturedwithouttexturedrawsnothing) {
 TEST_F(shapes, exitreleasestherecordonce) {
     tinted tt(new Texture2D(make(8, 8, green)), green, 0, 0, 8, 8);
     textured tx(new Texture2D(make(8, 8, green)), 0, 0, 8, 8);
-    for (orrery::nodes::node* n : {static_cast<orrery::nodes::node*>(&tt), static_cast<orrery::nodes::node*>(&tx)}) {
+    for (orrery::nodes::node* n :
+         {static_cast<orrery::nodes::node*>(&tt), static_cast<orrery::nodes::node*>(&tx)}) {
         n->exit();
         n->exit();
         EXPECT_EQ(draw({n}).count(black), 400 * 300);
@@ -103,7 +104,7 @@ TEST_F(shapes, tinteddrawsthetexturetintedwhateverthepointer) {
                                    static_cast<orrery::nodes::node*>(astextured)}) {
         const frame f = draw({n});
         EXPECT_EQ(f.bounds(red), (Rectangle{20, 30, 64, 32}));  // not the 100x100 rectangle
-        EXPECT_EQ(f.count(WHITE), 0);                            // nor the untinted texture
+        EXPECT_EQ(f.count(WHITE), 0);                           // nor the untinted texture
     }
     t.exit();
 }

@@ -30,8 +30,8 @@ TEST(escaping, everyrealnewlinebecomesbackslashn) {
         {"\n\n", "\\n\\n"},
         {"\n", "\\n"},
         {"", ""},
-        {"a\\nb", "a\\nb"},                                       // backslash and n stay as they are
-        {std::string("a\0\nb", 4), std::string("a\0\\nb", 5)},   // NUL kept
+        {"a\\nb", "a\\nb"},                                     // backslash and n stay as they are
+        {std::string("a\0\nb", 4), std::string("a\0\\nb", 5)},  // NUL kept
         {"welcome to orrery!\nhehe", "welcome to orrery!\\nhehe"},
     };
     for (const escapecase& c : cases) {
@@ -164,7 +164,7 @@ TEST_F(drawing, textboxliesaspaceleftandalineabove) {
     look.font = font.font;
     look.background = green;
     text t(nullptr, &look, 100, 100, 220, 32, 32, "B");
-    t.c = red;     // not text's colours: the theme's are
+    t.c = red;  // not text's colours: the theme's are
     t.txc = red;
     const frame f = draw({&t});
     EXPECT_EQ(f.bounds(green), (Rectangle{92, 68, 222, 34}));

@@ -20,8 +20,14 @@ const Color clear{0, 0, 0, 0}, white{255, 255, 255, 255};
 TEST(theme, defaultcoloursareexact) {
     const orrery::theme& t = DEFAULTTHEMECODE;
     const colourfield fields[] = {
-        {"booleanbutton", t.booleanbutton, 6,
-         {{0, 200, 0, 180}, {100, 200, 100, 180}, {100, 255, 100, 255}, {200, 0, 0, 180}, {200, 100, 100, 180},
+        {"booleanbutton",
+         t.booleanbutton,
+         6,
+         {{0, 200, 0, 180},
+          {100, 200, 100, 180},
+          {100, 255, 100, 255},
+          {200, 0, 0, 180},
+          {200, 100, 100, 180},
           {255, 100, 100, 255}}},
         {"button", t.button, 3, {clear, {255, 255, 255, 80}, {255, 255, 255, 160}}},
         {"booleantext", t.booleantext, 6, std::vector<Color>(6, clear)},

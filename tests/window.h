@@ -4,8 +4,8 @@
 
 #include <raylib.h>
 
-#include <ostream>
 #include <orrery/scenes/scene>
+#include <ostream>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // orrery: the default theme, constant-initialised so it is ready before any code runs
 #include <orrery/scenes/nodes>
 
+// clang-format off
 orrery::theme DEFAULTTHEMECODE = {
     {{0, 200, 0, 180}, {100, 200, 100, 180}, {100, 255, 100, 255},    // booleanbutton
      {200, 0, 0, 180}, {200, 100, 100, 180}, {255, 100, 100, 255}},
@@ -20,5 +21,6 @@ orrery::theme DEFAULTTHEMECODE = {
     {},                                                                 // checkboxchecked
     {255, 255, 255, 255},                                               // tint
 };
+// clang-format on
 
 orrery::theme* orrery::DEFAULT = &DEFAULTTHEMECODE;

@@ -5,7 +5,7 @@
 #include <ctime>   // Required for: nanosleep(), timespec
 #include <orrery/scenes/scene>
 
-int64_t calibrate() {
+int64_t calibrate() noexcept {
     const uint64_t start = __rdtsc();
     // A signal may cut the sleep short: sleep what remains, so the estimate
     // stays ten times the counts of a full 100 ms

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The launcher under valgrind memcheck, without a display and then for a few seconds in a
+# window of its own Xvfb server, ended by Escape: no invalid access, no uninitialised value,
+# and no leak but the two nodes named in memcheck.supp.
+#   tests/memcheck.sh path/to/orrery-test
+set -u
+if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
+  ORRERY_OWN_SERVER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+bin=$(readlink -f "$1")
+here=$(dirname "$(readlink -f "$0")")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# softpipe rasterises without a JIT, so memcheck sees only ordinary code
+memcheck=(valgrind --error-exitcode=9 --leak-check=full --show-leak-kinds=definite
+  --errors-for-leak-kinds=definite --num-callers=30
+  --suppressions="$here/memcheck.supp")
+
+(cd "$work" && env -u DISPLAY "${memcheck[@]}" "$bin" >headless.out 2>headless.err </dev/null)
+rc=$?
+[ $rc -eq 0 ] || { fail "headless: memcheck status $rc"; grep -E '^==[0-9]+== ' "$work/headless.err" | tail -n 40; }
+
+(cd "$work" && GALLIUM_DRIVER=softpipe exec "${memcheck[@]}" "$bin" >windowed.out 2>windowed.err </dev/null) &
+pid=$!
+id=""
+for _ in $(seq 600); do
+  id=$(xdotool search --onlyvisible --pid $pid --name '^test$' 2>/dev/null | head -n 1)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+if [ -z "$id" ]; then
+  fail "no window under memcheck"
+  kill $pid
+else
+  sleep 3
+  xdotool windowfocus "$id" 2>/dev/null
+  xdotool key --window "$id" Escape
+fi
+wait $pid
+rc=$?
+[ $rc -eq 0 ] || { fail "windowed: memcheck status $rc"; grep -E "^==[0-9]+== " "$work/windowed.err" | grep -m1 -A25 -E "Invalid|uninitialised|Conditional|Syscall|Mismatched|lost in loss"; }
+grep -q 'ERROR SUMMARY: 0 errors' "$work/windowed.err" || fail "windowed: memcheck reported errors"
+
+[ $failures -eq 0 ] && echo "memcheck: all checks passed"
+exit $((failures > 0))
