@@ -1,0 +1,175 @@
+// What the engine costs beyond raylib: each engine case beside a hand-written raw case
+// doing the same work, in the same binary. Runs in a real window (Xvfb will do).
+#include <benchmark/benchmark.h>
+#include <raylib.h>
+#include <x86intrin.h>
+
+#include <crier/term>
+#include <cstdio>
+#include <orrery/program>
+#include <orrery/scenes/node2d>
+#include <orrery/scenes/scene>
+#include <vector>
+
+#include "allocations.h"
+
+crier::ErrorLevel crier::level(6);
+
+namespace {
+
+constexpr int width = 640, height = 480;
+
+void openwindow() {
+    SetTraceLogLevel(LOG_WARNING);
+    InitWindow(width, height, "orrery bench");
+    SetTargetFPS(0);  // no frame limit
+}
+
+// Small rectangles spread over the window, so the rasteriser's share stays small
+Vector2 place(int i) { return {float((i * 37) % (width - 4)), float((i * 53) % (height - 4))}; }
+const Color shade{200, 80, 40, 255};
+
+// 1. A frame of N coloured rectangles
+void coloredframeengine(benchmark::State& state) {
+    std::vector<orrery::nodes::colored> boxes;
+    boxes.reserve(state.range(0));
+    orrery::scene s;
+    for (int i = 0; i < state.range(0); i++) {
+        const Vector2 at = place(i);
+        boxes.emplace_back(shade, at.x, at.y, 4, 4);
+        s.nodes.push_back(&boxes.back());
+    }
+    for (auto _ : state) s.draw();
+}
+
+void coloredframeraw(benchmark::State& state) {
+    std::vector<Vector2> at;
+    for (int i = 0; i < state.range(0); i++) at.push_back(place(i));
+    for (auto _ : state) {
+        ClearBackground(BLANK);
+        BeginDrawing();
+        for (const Vector2& p : at) DrawRectangle(int(p.x), int(p.y), 4, 4, shade);
+        EndDrawing();
+    }
+}
+
+// 2. A frame of the welcome scene
+void welcomeframeengine(benchmark::State& state) {
+    orrery::nodes::colored backdrop(WHITE, 0, 0, 500, 500);
+    orrery::nodes::textfield greeting(nullptr, orrery::DEFAULT, 100, 100, 220, 32, 32,
+                                      "welcome to orrery!\nhehe");
+    orrery::scene s;
+    s.nodes = {&backdrop, &greeting};
+    for (auto _ : state) s.draw();
+}
+
+void welcomeframeraw(benchmark::State& state) {
+    const Font font = DEFAULTTHEMECODE.font;
+    const char* greeting = "welcome to orrery!\nhehe";
+    for (auto _ : state) {
+        ClearBackground(BLANK);
+        BeginDrawing();
+        DrawRectangle(0, 0, 500, 500, WHITE);
+        const Vector2 space = MeasureTextEx(font, " ", 32, 0);
+        const Vector2 measured = MeasureTextEx(font, greeting, 32, space.x * 0.5f);
+        benchmark::DoNotOptimize(measured);
+        DrawTextEx(font, greeting, Vector2{100, 100}, 32, space.x * 0.5f, Color{0, 0, 0, 255});
+        EndDrawing();
+    }
+}
+
+// 3. Tick pacing
+struct app : orrery::program {
+    const char* CONF() override { return "bench.tdf"; }
+    void boot() override {}
+    void tick() override {}
+    void draw() override {}
+    void exit() override {}
+};
+
+void shouldtickengine(benchmark::State& state) {
+    app a;
+    a.tickrate = 60;
+    for (auto _ : state) benchmark::DoNotOptimize(a.shouldtick());
+}
+
+void shouldtickraw(benchmark::State& state) {
+    uint64_t last = __rdtsc();
+    int64_t clock = orrery::CPUCLOCK;
+    int32_t rate = 60;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(clock);
+        benchmark::DoNotOptimize(rate);
+        const uint64_t now = __rdtsc();
+        const bool due = now - last >= static_cast<uint64_t>(clock / rate);
+        if (due) last = now;
+        benchmark::DoNotOptimize(due);
+    }
+}
+
+// 4. The log, suppressed and written, to /dev/null
+FILE* devnull() {
+    static FILE* f = std::fopen("/dev/null", "w");
+    return f;
+}
+
+[[gnu::noinline]] void nothing(const char*, int) { benchmark::ClobberMemory(); }
+
+void suppressedlogengine(benchmark::State& state) {
+    crier::level.setvalue(0);
+    int i = 0;
+    for (auto _ : state) crier::warning("value %d", i++);
+    crier::level.setvalue(6);
+}
+
+void suppressedlograw(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) nothing("value %d", i++);
+}
+
+void writtenlogengine(benchmark::State& state) {
+    FILE* saved = stdout;
+    stdout = devnull();
+    int i = 0;
+    for (auto _ : state) crier::warning("value %d", i++);
+    stdout = saved;
+}
+
+void writtenlograw(benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) std::fprintf(devnull(), "\033[33mvalue %d\033[0m\n", i++);
+}
+
+// 5. A tick of a text node whose content holds a newline
+void texttickengine(benchmark::State& state) {
+    orrery::nodes::textfield field(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 32, "welcome to orrery!\nhehe");
+    field.tick();
+    const size_t before = allocations();
+    for (auto _ : state) field.tick();
+    state.counters["allocations_per_tick"] =
+        benchmark::Counter(double(allocations() - before) / double(state.iterations()));
+}
+
+}  // namespace
+
+BENCHMARK(coloredframeengine)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(coloredframeraw)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(welcomeframeengine);
+BENCHMARK(welcomeframeraw);
+BENCHMARK(shouldtickengine);
+BENCHMARK(shouldtickraw);
+BENCHMARK(suppressedlogengine);
+BENCHMARK(suppressedlograw);
+BENCHMARK(writtenlogengine);
+BENCHMARK(writtenlograw);
+BENCHMARK(texttickengine);
+
+// The window opens before any case runs, so no case's first run pays for it
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    openwindow();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
