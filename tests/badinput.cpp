@@ -59,6 +59,11 @@ frame draw(std::initializer_list<orrery::nodes::node*> nodes) {
 
 using badframes = windowed;
 
+// Every glyph 8 wide at base 32: a space measures 8 by 32 at size 32
+struct eightwide : craftedfont {
+    eightwide() : craftedfont(32, {{' ', 8}, {'A', 8}, {'\n', 8}}) {}
+};
+
 TEST_F(badframes, negativesizesdrawnothingoutsidetheircorner) {
     orrery::nodes::colored box(red, 50, 50, -10, -10);
     const frame f = draw({&box});
@@ -70,33 +75,6 @@ TEST_F(badframes, negativesizesdrawnothingoutsidetheircorner) {
         EXPECT_LE(r.y + r.height, 50);
     }
 }
-
-// A font with a real texture and one glyph per byte used here, all advancing 8 at base 32
-class eightwide {
-public:
-    eightwide() {
-        Image im = GenImageColor(1, 1, BLANK);
-        font.texture = LoadTextureFromImage(im);
-        UnloadImage(im);
-        for (int codepoint : {' ', 'A', '\n'}) {
-            GlyphInfo g{};
-            g.value = codepoint;
-            g.advanceX = 8;
-            glyphs.push_back(g);
-            recs.push_back({0, 0, 1, 1});
-        }
-        font.baseSize = 32;
-        font.glyphCount = int(glyphs.size());
-        font.glyphs = glyphs.data();
-        font.recs = recs.data();
-    }
-    ~eightwide() { UnloadTexture(font.texture); }
-    Font font{};
-
-private:
-    std::vector<GlyphInfo> glyphs;
-    std::vector<Rectangle> recs;
-};
 
 TEST_F(badframes, unmeasurablefontsizesskiptheboxonly) {
     eightwide font;

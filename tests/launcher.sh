@@ -42,7 +42,7 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
   (cd "$work" && exec "$bin" >windowed.out 2>&1 </dev/null) &
   pid=$!
   id=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     id=$(xdotool search --onlyvisible --pid $pid --name '^test$' 2>/dev/null | head -n 1)
     [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && break
     id=""

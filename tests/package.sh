@@ -19,7 +19,7 @@ done
 
 # CMake: the examples folder is a project of its own when built alone
 cmake -S "$src/examples" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/cmake.log" 2>&1 &&
-  cmake --build "$work/cmake" --target example-shapes >>"$work/cmake.log" 2>&1 || { cat "$work/cmake.log"; fail "CMake build"; }
+  cmake --build "$work/cmake" >>"$work/cmake.log" 2>&1 || { cat "$work/cmake.log"; fail "CMake build"; }
 
 # pkg-config
 export PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig:${PKG_CONFIG_PATH:-}"

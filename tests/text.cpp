@@ -87,34 +87,6 @@ TEST(textnodes, constructionsetsthefieldsandcoloursstartdeterminate) {
     EXPECT_EQ(blank.theme, nullptr);
 }
 
-// A font whose glyphs have chosen advances, drawn from one transparent texel, so
-// MeasureTextEx gives exact sizes and the glyphs leave the box untouched
-class crafted {
-public:
-    crafted(int basesize, std::initializer_list<std::pair<int, int>> advances) {
-        Image im = GenImageColor(1, 1, BLANK);
-        font.texture = LoadTextureFromImage(im);
-        UnloadImage(im);
-        for (auto [codepoint, advance] : advances) {
-            GlyphInfo g{};
-            g.value = codepoint;
-            g.advanceX = advance;
-            glyphs.push_back(g);
-            recs.push_back({0, 0, 1, 1});
-        }
-        font.baseSize = basesize;
-        font.glyphCount = int(glyphs.size());
-        font.glyphs = glyphs.data();
-        font.recs = recs.data();
-    }
-    ~crafted() { UnloadTexture(font.texture); }
-    Font font{};
-
-private:
-    std::vector<GlyphInfo> glyphs;
-    std::vector<Rectangle> recs;
-};
-
 const Color red{255, 0, 0, 255}, green{0, 255, 0, 255};
 
 frame draw(std::initializer_list<orrery::nodes::node*> nodes) {
@@ -147,7 +119,7 @@ TEST_F(drawing, textfieldboxesaresizedfromaspace) {
         {"corner toward zero", 32, {7.5f, 100}, {220, 32}, 32, "AAAA", {0, 90, 240, 54}},
     };
     for (const boxcase& c : cases) {
-        crafted font(c.basesize, {{' ', c.basesize == 32 ? 8 : 11}, {'A', 42}});
+        craftedfont font(c.basesize, {{' ', c.basesize == 32 ? 8 : 11}, {'A', 42}});
         orrery::theme look = DEFAULTTHEMECODE;
         look.font = font.font;
         textfield field(nullptr, &look, c.pos.x, c.pos.y, c.size.x, c.size.y, c.fs, c.content);
@@ -159,7 +131,7 @@ TEST_F(drawing, textfieldboxesaresizedfromaspace) {
 }
 
 TEST_F(drawing, textboxliesaspaceleftandalineabove) {
-    crafted font(32, {{' ', 8}, {'B', 180}});
+    craftedfont font(32, {{' ', 8}, {'B', 180}});
     orrery::theme look = DEFAULTTHEMECODE;
     look.font = font.font;
     look.background = green;

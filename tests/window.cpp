@@ -75,3 +75,22 @@ void windowed::SetUpTestSuite() {
     InitWindow(400, 300, "orrery tests");
     ASSERT_TRUE(IsWindowReady()) << "drawing tests need a display: run them under xvfb-run";
 }
+
+craftedfont::craftedfont(int basesize, std::initializer_list<std::pair<int, int>> advances) {
+    Image im = GenImageColor(1, 1, BLANK);
+    font.texture = LoadTextureFromImage(im);
+    UnloadImage(im);
+    for (auto [codepoint, advance] : advances) {
+        GlyphInfo g{};
+        g.value = codepoint;
+        g.advanceX = advance;
+        glyphs.push_back(g);
+        recs.push_back({0, 0, 1, 1});
+    }
+    font.baseSize = basesize;
+    font.glyphCount = int(glyphs.size());
+    font.glyphs = glyphs.data();
+    font.recs = recs.data();
+}
+
+craftedfont::~craftedfont() { UnloadTexture(font.texture); }

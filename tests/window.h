@@ -4,9 +4,11 @@
 
 #include <raylib.h>
 
+#include <initializer_list>
 #include <orrery/scenes/scene>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,6 +44,22 @@ inline std::ostream& operator<<(std::ostream& o, Color c) {
 // Draws one frame of `s` through its own draw(), with a probe node last that reads
 // the frame back
 frame render(orrery::scene& s);
+
+// A font whose glyphs have chosen advances, drawn from one transparent texel, so
+// MeasureTextEx gives exact sizes and the glyphs leave whatever is under them untouched.
+// Needs the window: it loads a texture.
+class craftedfont {
+public:
+    craftedfont(int basesize, std::initializer_list<std::pair<int, int>> advances);
+    ~craftedfont();
+    craftedfont(const craftedfont&) = delete;
+    craftedfont& operator=(const craftedfont&) = delete;
+    Font font{};
+
+private:
+    std::vector<GlyphInfo> glyphs;
+    std::vector<Rectangle> recs;
+};
 
 // Opens the test window once per process (hidden behind nothing: Xvfb), 400x300
 class windowed : public ::testing::Test {
