@@ -26,7 +26,7 @@ rc=$?
 (cd "$work" && GALLIUM_DRIVER=softpipe exec "${memcheck[@]}" "$bin" >windowed.out 2>windowed.err </dev/null) &
 pid=$!
 id=""
-for _ in $(seq 600); do
+for _ in $(seq 1800); do
   id=$(xdotool search --onlyvisible --pid $pid --name '^test$' 2>/dev/null | head -n 1)
   [ -n "$id" ] && break
   sleep 0.1
