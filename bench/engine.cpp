@@ -29,6 +29,9 @@ void openwindow() {
 Vector2 place(int i) { return {float((i * 37) % (width - 4)), float((i * 53) % (height - 4))}; }
 const Color shade{200, 80, 40, 255};
 
+// Each frame is a function of its own, engine and raw alike, so callgrind can count one
+[[gnu::noinline]] void engineframe(orrery::scene& s) { s.draw(); }
+
 // 1. A frame of N coloured rectangles
 void coloredframeengine(benchmark::State& state) {
     std::vector<orrery::nodes::colored> boxes;
@@ -39,18 +42,20 @@ void coloredframeengine(benchmark::State& state) {
         boxes.emplace_back(shade, at.x, at.y, 4, 4);
         s.nodes.push_back(&boxes.back());
     }
-    for (auto _ : state) s.draw();
+    for (auto _ : state) engineframe(s);
+}
+
+[[gnu::noinline]] void rawcoloredframe(const std::vector<Vector2>& at) {
+    ClearBackground(BLANK);
+    BeginDrawing();
+    for (const Vector2& p : at) DrawRectangle(int(p.x), int(p.y), 4, 4, shade);
+    EndDrawing();
 }
 
 void coloredframeraw(benchmark::State& state) {
     std::vector<Vector2> at;
     for (int i = 0; i < state.range(0); i++) at.push_back(place(i));
-    for (auto _ : state) {
-        ClearBackground(BLANK);
-        BeginDrawing();
-        for (const Vector2& p : at) DrawRectangle(int(p.x), int(p.y), 4, 4, shade);
-        EndDrawing();
-    }
+    for (auto _ : state) rawcoloredframe(at);
 }
 
 // 2. A frame of the welcome scene
@@ -60,22 +65,23 @@ void welcomeframeengine(benchmark::State& state) {
                                       "welcome to orrery!\nhehe");
     orrery::scene s;
     s.nodes = {&backdrop, &greeting};
-    for (auto _ : state) s.draw();
+    for (auto _ : state) engineframe(s);
+}
+
+[[gnu::noinline]] void rawwelcomeframe(const Font& font, const char* greeting) {
+    ClearBackground(BLANK);
+    BeginDrawing();
+    DrawRectangle(0, 0, 500, 500, WHITE);
+    const Vector2 space = MeasureTextEx(font, " ", 32, 0);
+    const Vector2 measured = MeasureTextEx(font, greeting, 32, space.x * 0.5f);
+    benchmark::DoNotOptimize(measured);
+    DrawTextEx(font, greeting, Vector2{100, 100}, 32, space.x * 0.5f, Color{0, 0, 0, 255});
+    EndDrawing();
 }
 
 void welcomeframeraw(benchmark::State& state) {
     const Font font = DEFAULTTHEMECODE.font;
-    const char* greeting = "welcome to orrery!\nhehe";
-    for (auto _ : state) {
-        ClearBackground(BLANK);
-        BeginDrawing();
-        DrawRectangle(0, 0, 500, 500, WHITE);
-        const Vector2 space = MeasureTextEx(font, " ", 32, 0);
-        const Vector2 measured = MeasureTextEx(font, greeting, 32, space.x * 0.5f);
-        benchmark::DoNotOptimize(measured);
-        DrawTextEx(font, greeting, Vector2{100, 100}, 32, space.x * 0.5f, Color{0, 0, 0, 255});
-        EndDrawing();
-    }
+    for (auto _ : state) rawwelcomeframe(font, "welcome to orrery!\nhehe");
 }
 
 // 3. Tick pacing
