@@ -1,18 +1,8 @@
-// The log and raylib in one unit, raylib's header first: both compile, and
-// raylib's colour macros are what raylib made them
+// The log and raylib in one unit, raylib's header first
 #include <raylib.h>
 
 #include <crier/term>
 
-#include "window.h"
+#include "macros.h"
 
-namespace {
-
-TEST(macros, raylibscoloursurvivethelog) {
-    const Color yellow = YELLOW;
-    const Color green = GREEN;
-    EXPECT_EQ(yellow, (Color{253, 249, 0, 255}));
-    EXPECT_EQ(green, (Color{0, 228, 48, 255}));
-}
-
-}  // namespace
+TEST(macros, raylibfirst) { expectbothintact(); }
