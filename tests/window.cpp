@@ -5,13 +5,13 @@
 
 bool samergb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-int frame::countif(bool (*pred)(Color)) const {
+int frame::countif(const std::function<bool(Color)>& pred) const {
     int n = 0;
     for (const Color& p : pixels) n += pred(p) ? 1 : 0;
     return n;
 }
 
-Rectangle frame::boundsif(bool (*pred)(Color)) const {
+Rectangle frame::boundsif(const std::function<bool(Color)>& pred) const {
     int left = width, top = height, right = -1, bottom = -1;
     for (int y = 0; y < height; y++) {
         for (int x = 0; x < width; x++) {
@@ -27,8 +27,6 @@ Rectangle frame::boundsif(bool (*pred)(Color)) const {
 }
 
 namespace {
-Color wanted;  // What count() and bounds() compare against
-bool iswanted(Color c) { return samergb(c, wanted); }
 
 // Reads the frame under construction back, before the scene's EndDrawing()
 struct probe : orrery::nodes::node {
@@ -50,13 +48,11 @@ struct probe : orrery::nodes::node {
 }  // namespace
 
 int frame::count(Color rgb) const {
-    wanted = rgb;
-    return countif(iswanted);
+    return countif([rgb](Color c) { return samergb(c, rgb); });
 }
 
 Rectangle frame::bounds(Color rgb) const {
-    wanted = rgb;
-    return boundsif(iswanted);
+    return boundsif([rgb](Color c) { return samergb(c, rgb); });
 }
 
 frame render(orrery::scene& s) {

@@ -4,6 +4,7 @@
 
 #include <raylib.h>
 
+#include <functional>
 #include <initializer_list>
 #include <orrery/scenes/scene>
 #include <ostream>
@@ -23,8 +24,8 @@ struct frame {
     // Pixels whose colour matches rgb (alpha is not read back), and their bounding box
     int count(Color rgb) const;
     Rectangle bounds(Color rgb) const;  // {0, 0, 0, 0} when no pixel matches
-    int countif(bool (*pred)(Color)) const;
-    Rectangle boundsif(bool (*pred)(Color)) const;
+    int countif(const std::function<bool(Color)>& pred) const;
+    Rectangle boundsif(const std::function<bool(Color)>& pred) const;
 };
 
 bool samergb(Color a, Color b);
