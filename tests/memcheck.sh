@@ -29,11 +29,12 @@ id=""
 for _ in $(seq 1800); do
   id=$(xdotool search --onlyvisible --pid $pid --name '^test$' 2>/dev/null | head -n 1)
   [ -n "$id" ] && break
+  kill -0 $pid 2>/dev/null || break
   sleep 0.1
 done
 if [ -z "$id" ]; then
-  fail "no window under memcheck"
-  kill $pid
+  fail "no window under memcheck; the program said: $(grep -v '^==' "$work/windowed.out" "$work/windowed.err" | tail -n 20)"
+  kill $pid 2>/dev/null
 else
   sleep 3
   xdotool windowfocus "$id" 2>/dev/null
