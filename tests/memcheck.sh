@@ -5,7 +5,7 @@
 #   tests/memcheck.sh path/to/orrery-test
 set -u
 if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
-  ORRERY_OWN_SERVER=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  ORRERY_OWN_SERVER=1 exec "$(dirname "$(readlink -f "$0")")/../scripts/xvfb" --new "$0" "$@"
 fi
 bin=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "$0")")

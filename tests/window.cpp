@@ -69,7 +69,7 @@ void windowed::SetUpTestSuite() {
     if (IsWindowReady()) return;
     SetTraceLogLevel(LOG_WARNING);
     InitWindow(400, 300, "orrery tests");
-    ASSERT_TRUE(IsWindowReady()) << "drawing tests need a display: run them under xvfb-run";
+    ASSERT_TRUE(IsWindowReady()) << "drawing tests need a display: run them under scripts/xvfb";
 }
 
 craftedfont::craftedfont(int basesize, std::initializer_list<std::pair<int, int>> advances) {
