@@ -8,6 +8,8 @@ if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
   ORRERY_OWN_SERVER=1 exec "$(dirname "$(readlink -f "$0")")/../scripts/xvfb" --new "$0" "$@"
 fi
 bin=$(readlink -f "$1")
+# shellcheck source=../scripts/window.sh
+. "$(dirname "$(readlink -f "$0")")/../scripts/window.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -41,13 +43,7 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
 {
   (cd "$work" && exec "$bin" >windowed.out 2>&1 </dev/null) &
   pid=$!
-  id=""
-  for _ in $(seq 300); do
-    id=$(xdotool search --onlyvisible --pid $pid --name '^test$' 2>/dev/null | head -n 1)
-    [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && break
-    id=""
-    sleep 0.1
-  done
+  id=$(launcherwindow $pid 30)
   if [ -z "$id" ]; then
     fail "no window titled test appeared"
     kill $pid
@@ -63,8 +59,7 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
       fail "greeting ink at ${w}x${h}+$x+$y"
     reds=$(convert "$work/shot.png" -fx 'r > 0.4 && g < 0.3 && b < 0.3' -format '%[fx:mean*w*h]' info:)
     [ "$reds" = "0" ] || fail "$reds red pixels: a box is showing"
-    xdotool windowfocus "$id" 2>/dev/null
-    xdotool key --window "$id" Escape
+    pressescape "$id"
     for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
     kill -0 $pid 2>/dev/null && { fail "Escape did not end the program"; kill $pid; }
     wait $pid

@@ -9,6 +9,8 @@ if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
 fi
 bin=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "$0")")
+# shellcheck source=../scripts/window.sh
+. "$here/../scripts/window.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -25,20 +27,13 @@ rc=$?
 
 (cd "$work" && GALLIUM_DRIVER=softpipe exec "${memcheck[@]}" "$bin" >windowed.out 2>windowed.err </dev/null) &
 pid=$!
-id=""
-for _ in $(seq 1800); do
-  id=$(xdotool search --onlyvisible --pid $pid --name '^test$' 2>/dev/null | head -n 1)
-  [ -n "$id" ] && break
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.1
-done
+id=$(launcherwindow $pid 180)
 if [ -z "$id" ]; then
   fail "no window under memcheck; the program said: $(grep -v '^==' "$work/windowed.out" "$work/windowed.err" | tail -n 20)"
   kill $pid 2>/dev/null
 else
   sleep 3
-  xdotool windowfocus "$id" 2>/dev/null
-  xdotool key --window "$id" Escape
+  pressescape "$id"
 fi
 wait $pid
 rc=$?
