@@ -7,6 +7,7 @@
 #include <orrery/scenes/scene>
 #include <string>
 
+#include "escaped.h"
 #include "window.h"
 
 namespace {
@@ -125,12 +126,7 @@ TEST_F(badframes, hugeandoddcontents) {
             orrery::nodes::textfield field(nullptr, th, 10, 10, 0, 0, 16, c.content);
             field.tick();
             field.tick();
-            struct peek : orrery::nodes::textfield {
-                static size_t length(const orrery::nodes::textfield& f) {
-                    return static_cast<const peek&>(f).result.size();
-                }
-            };
-            EXPECT_EQ(peek::length(field), c.escapedlength) << c.what;
+            EXPECT_EQ(escaped(field).size(), c.escapedlength) << c.what;
             EXPECT_EQ(field.content.size(), c.content.size()) << c.what;
             draw({&field});
         }

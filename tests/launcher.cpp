@@ -3,17 +3,11 @@
 #include <typeinfo>
 
 #include "capture.h"
+#include "escaped.h"
 #include "launcher.h"
 #include "window.h"
 
 namespace {
-
-// Lets a test read the greeting's escaped copy
-struct greetingview : orrery::nodes::textfield {
-    static const std::string& escaped(const orrery::nodes::textfield& f) {
-        return static_cast<const greetingview&>(f).result;
-    }
-};
 
 bool dark(Color c) { return c.r < 100 && c.g < 100 && c.b < 100; }
 
@@ -61,7 +55,7 @@ TEST(launcher, bootopensthewindowandbuildsthewelcomescene) {
     EXPECT_EQ(greeting->size.y, 32);
     EXPECT_EQ(greeting->fs, 32);
     EXPECT_EQ(greeting->content, "welcome to orrery!\nhehe");
-    EXPECT_EQ(greetingview::escaped(*greeting), "welcome to orrery!\\nhehe");
+    EXPECT_EQ(escaped(*greeting), "welcome to orrery!\\nhehe");
 
     // Moving the default theme later leaves the greeting's theme where it was
     orrery::theme other = DEFAULTTHEMECODE;
@@ -79,7 +73,7 @@ TEST(launcher, bootopensthewindowandbuildsthewelcomescene) {
     EXPECT_GE(ink.y, 100);
     EXPECT_LT(ink.y, 110);
     EXPECT_GT(ink.y + ink.height, 134 + 10);  // the second line starts 34 below the first
-    EXPECT_EQ(greetingview::escaped(*greeting), "welcome to orrery!\\nhehe");
+    EXPECT_EQ(escaped(*greeting), "welcome to orrery!\\nhehe");
 
     app.exit();
     EXPECT_EQ(greeting->texture, nullptr);

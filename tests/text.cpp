@@ -5,19 +5,13 @@
 #include <vector>
 
 #include "allocations.h"
+#include "escaped.h"
 #include "window.h"
 
 namespace {
 
 using orrery::nodes::text;
 using orrery::nodes::textfield;
-
-// Lets a test read the protected escaped copy
-template <typename base>
-struct open : base {
-    using base::base;
-    const std::string& escaped() const { return this->result; }
-};
 
 struct escapecase {
     std::string content, escaped;
@@ -35,35 +29,35 @@ TEST(escaping, everyrealnewlinebecomesbackslashn) {
         {"welcome to orrery!\nhehe", "welcome to orrery!\\nhehe"},
     };
     for (const escapecase& c : cases) {
-        open<textfield> field(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 10, c.content);
-        open<text> plain(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 10, c.content);
-        EXPECT_EQ(field.escaped(), c.escaped);
-        EXPECT_EQ(plain.escaped(), c.escaped);
+        textfield field(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 10, c.content);
+        text plain(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 10, c.content);
+        EXPECT_EQ(escaped(field), c.escaped);
+        EXPECT_EQ(escaped(plain), c.escaped);
         EXPECT_EQ(field.content, c.content);
         field.tick();
         field.tick();
-        EXPECT_EQ(field.escaped(), c.escaped) << "after ticks";
+        EXPECT_EQ(escaped(field), c.escaped) << "after ticks";
     }
 }
 
 TEST(escaping, anewcontentreachestheescapedcopyatthenexttick) {
-    open<textfield> field(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 10, "old");
+    textfield field(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 10, "old");
     field.content = "new\nline";
-    EXPECT_EQ(field.escaped(), "old");
+    EXPECT_EQ(escaped(field), "old");
     field.tick();
-    EXPECT_EQ(field.escaped(), "new\\nline");
+    EXPECT_EQ(escaped(field), "new\\nline");
     field.content = "flat";
     field.tick();
-    EXPECT_EQ(field.escaped(), "flat");
+    EXPECT_EQ(escaped(field), "flat");
 }
 
 TEST(escaping, asteadytickallocatesnothing) {
-    open<textfield> field(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 10, "welcome to orrery!\nhehe");
+    textfield field(nullptr, orrery::DEFAULT, 0, 0, 0, 0, 10, "welcome to orrery!\nhehe");
     field.tick();
     const size_t before = allocations();
     for (int i = 0; i < 1000; i++) field.tick();
     EXPECT_EQ(allocations(), before);
-    EXPECT_EQ(field.escaped(), "welcome to orrery!\\nhehe");
+    EXPECT_EQ(escaped(field), "welcome to orrery!\\nhehe");
 }
 
 TEST(textnodes, constructionsetsthefieldsandcoloursstartdeterminate) {
