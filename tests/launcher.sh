@@ -41,7 +41,7 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
 
 # In a window: 500x500, titled "test", the welcome picture, ended by Escape
 {
-  (cd "$work" && exec "$bin" >windowed.out 2>&1 </dev/null) &
+  (cd "$work" && exec "$bin" >windowed.out 2>windowed.err </dev/null) &
   pid=$!
   id=$(launcherwindow $pid 30)
   if [ -z "$id" ]; then
@@ -50,7 +50,7 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
   else
     sleep 0.5
     geometry=$(xwininfo -id "$id" 2>&1 | tee "$work/xwininfo" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-    [ "$geometry" = "500x500" ] || fail "window is $geometry, not 500x500: $(cat "$work/xwininfo"); program said: $(tail -n 5 "$work/windowed.out")"
+    [ "$geometry" = "500x500" ] || fail "window is $geometry, not 500x500: $(cat "$work/xwininfo"); program said: $(tail -n 5 "$work/windowed.out" "$work/windowed.err")"
     timeout 20 import -window "$id" "$work/shot.png" || fail "no screenshot"
     # Everything white but the greeting, whose ink starts near (100, 100) and spans two lines
     ink=$(convert "$work/shot.png" -fuzz 10% -trim -format '%w %h %X %Y' info:)
@@ -65,7 +65,8 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
     wait $pid
     rc=$?
     [ $rc -eq 0 ] || fail "windowed exit status $rc"
-    [ "$(engineout "$work/windowed.out")" = "$banner"$'\n'"$bootlines" ] || fail "windowed: engine printed more than banner and boot lines"
+    [ "$(engineout "$work/windowed.out")" = "$banner"$'\n'"$bootlines" ] ||
+      fail "windowed: the engine's output is not just banner and boot lines: $(engineout "$work/windowed.out" | cat -A)"
   fi
 }
 
