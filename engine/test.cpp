@@ -1,7 +1,6 @@
 // The launcher's entry point: banner, boot, loop until the window closes, exit
-#include <raylib.h>  // Required for: WindowShouldClose()
-
-#include <crier/term>  // Required for: crier::startup(), crier::level
+#include <crier/term>   // Required for: crier::startup(), crier::level
+#include <orrery/loop>  // Required for: orrery::repeat()
 
 #include "launcher.h"
 
@@ -11,10 +10,13 @@ int main() {
     crier::startup("orrery test", "1.0");
     launcher app;
     app.boot();
-    while (!WindowShouldClose()) {
-        app.tick();
-        app.draw();
-    }
-    app.exit();
+    orrery::repeat(
+        [](void* p) {
+            auto& a = *static_cast<launcher*>(p);
+            a.tick();
+            a.draw();
+            return true;
+        },
+        [](void* p) { static_cast<launcher*>(p)->exit(); }, &app);
     return 0;
 }
