@@ -54,6 +54,7 @@ public:
     orrery::scene s;
     example::capture shot;
     long fps = -1;  // Negative: the monitor's
+    bool report = false;
     uint64_t ran = 0;
     std::chrono::steady_clock::time_point first, last;
 
@@ -79,7 +80,15 @@ public:
         if (count.frames == 0) first = last;
         s.draw();
     }
-    void exit() override { s.exit(); }
+    // The report is printed here rather than after run() returns: in a browser run()
+    // never returns, and this is the last the program does
+    void exit() override {
+        s.exit();
+        if (!report) return;
+        const double seconds = std::chrono::duration<double>(last - first).count();
+        std::printf("ticks %llu dropped %llu seconds %.3f\n", static_cast<unsigned long long>(ran),
+                    static_cast<unsigned long long>(droppedticks), seconds);
+    }
 
 private:
     marker glide{Color{250, 200, 60, 255}, 0, 110, 20, 20};
@@ -91,11 +100,6 @@ int main(int argc, char** argv) {
     ticks app;
     app.fps = o.number("--fps", -1);
     app.tickrate = int32_t(o.number("--tickrate", 60, 1));
-    const int status = example::run(app, app.shot, o);
-    if (o.has("--report")) {
-        const double seconds = std::chrono::duration<double>(app.last - app.first).count();
-        std::printf("ticks %llu dropped %llu seconds %.3f\n", static_cast<unsigned long long>(app.ran),
-                    static_cast<unsigned long long>(app.droppedticks), seconds);
-    }
-    return status;
+    app.report = o.has("--report");
+    return example::run(app, app.shot, o);
 }

@@ -1,0 +1,274 @@
+// Runs orrery's web pages in headless Chromium, one browser for a file of cases, and
+// checks what each prints, what its canvas shows and how it answers input
+//   node harness.js ROOT CASES.json   (ROOT: the web build folder the pages are in)
+//
+// A case: { "name", "page" (path under ROOT), "query" (the program's arguments, as the
+// page takes them), "block" (address endings whose fetch fails),
+// "missing" (address endings answered 404), "fails" (a pattern: the case passes only if it fails with a message matching it),
+// "steps" }. The steps run in order, each waiting up to "seconds" (default 20):
+//   { "lines": [...] }        the next lines of standard output are exactly these;
+//                             raylib's own INFO/WARNING/... lines are passed over
+//   { "rate": { "line", "rate", "within" } } the next line matches the pattern "line",
+//                             whose groups are ticks, dropped and seconds; ticks plus
+//                             dropped over seconds lies within that fraction of rate
+//   { "err": "pattern" }      some line of standard error matches the pattern
+//   { "pixels": [{ "at": [x, y], "rgb": [r, g, b] }] } canvas pixels (within 2 a channel)
+//   { "ink": { "x": [lo, hi], "y": [lo, hi], "bottom": b, "width": w } } the box around
+//                             everything not white starts in those ranges, ends below b
+//                             and is wider than w
+//   { "key": "Space" }        a key pressed and released
+//   { "click": [x, y] }       the left button pressed and released there on the canvas
+//   { "type": "text" }        each character pressed and released in turn
+"use strict";
+const fs = require("fs");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+const { decode } = require("./png");
+const { serve } = require("./serve");
+
+const CHROMIUM = "/usr/bin/chromium";
+const LOADSECONDS = 30;  // For the page to start its program
+const STEPSECONDS = 20;  // For a step, unless it says otherwise
+const HOLD = 60;         // Milliseconds between a key's or button's press and release
+const RAYLIB = /^(INFO|WARNING|ERROR|DEBUG|TRACE): /;
+
+class failure extends Error {}
+
+// Polls `probe` until it returns a value other than undefined, or fails with what
+// `waited` says was waited for once `seconds` are gone
+async function until(probe, seconds, waited) {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    const got = await probe();
+    if (got !== undefined) return got;
+    if (Date.now() > deadline) throw new failure(`${waited}, waited ${seconds} s`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+async function state(page) {
+  return page.evaluate(() => ({ state: window.orrery.state, error: window.orrery.error, out: window.orrery.out.slice(), err: window.orrery.err.slice() }));
+}
+
+// Throws if the program has failed; otherwise its own lines of standard output
+async function lines(page) {
+  const s = await state(page);
+  if (s.state === "failed") throw new failure(`the program failed: ${s.error}`);
+  return s.out.filter((l) => !RAYLIB.test(l));
+}
+
+async function canvasbox(page) {
+  const box = await (await page.$("#canvas")).boundingBox();
+  if (box === null || box.width === 0 || box.height === 0) throw new failure("the canvas has no size: no window was opened");
+  return box;
+}
+
+async function pixels(page) {
+  const box = await canvasbox(page);
+  const png = await page.screenshot({ clip: box, type: "png", captureBeyondViewport: false });
+  return decode(Buffer.from(png));
+}
+
+function at(image, x, y) {
+  const i = (y * image.width + x) * 4;
+  return [image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]];
+}
+
+// Whether every pixel is alike: nothing was ever drawn
+function blank(image) {
+  const first = at(image, 0, 0).join();
+  for (let y = 0; y < image.height; y += 4)
+    for (let x = 0; x < image.width; x += 4) if (at(image, x, y).join() !== first) return false;
+  return true;
+}
+
+function describe(image) {
+  return blank(image) ? ` (the canvas never drew: every pixel is ${at(image, 0, 0).join(",")})` : "";
+}
+
+// Waits until `check(image)` returns no complaint; fails with the last complaint
+async function canvasuntil(page, seconds, check) {
+  let complaint = "";
+  try {
+    await until(async () => {
+      await lines(page);
+      const image = await pixels(page);
+      complaint = check(image);
+      return complaint === "" ? true : undefined;
+    }, seconds, "the canvas");
+  } catch (e) {
+    if (e instanceof failure && complaint !== "") throw new failure(`${complaint}, waited ${seconds} s`);
+    throw e;
+  }
+}
+
+function pixelcheck(wanted) {
+  return (image) => {
+    const wrong = [];
+    for (const { at: [x, y], rgb } of wanted) {
+      if (x >= image.width || y >= image.height) {
+        wrong.push(`(${x},${y}) lies outside the ${image.width}x${image.height} canvas`);
+        continue;
+      }
+      const got = at(image, x, y);
+      if (got.some((v, i) => Math.abs(v - rgb[i]) > 2)) wrong.push(`(${x},${y}) is ${got.join(",")}, not ${rgb.join(",")}`);
+    }
+    return wrong.length === 0 ? "" : wrong.join("; ") + describe(image);
+  };
+}
+
+function inkcheck(want) {
+  return (image) => {
+    let left = Infinity, top = Infinity, right = -1, bottom = -1;
+    for (let y = 0; y < image.height; y++)
+      for (let x = 0; x < image.width; x++) {
+        if (!at(image, x, y).some((v) => v < 230)) continue;
+        left = Math.min(left, x);
+        right = Math.max(right, x);
+        top = Math.min(top, y);
+        bottom = Math.max(bottom, y);
+      }
+    if (right < 0) return "no ink on the canvas" + describe(image);
+    const box = `ink at ${right - left + 1}x${bottom - top + 1}+${left}+${top}`;
+    const inside = (v, [lo, hi]) => v >= lo && v < hi;
+    const ok = inside(left, want.x) && inside(top, want.y) && bottom + 1 > want.bottom && right - left + 1 > want.width;
+    return ok ? "" : box + describe(image);
+  };
+}
+
+// Runs one step; `cursor.line` counts the program's lines already matched
+async function step(page, s, cursor) {
+  const seconds = s.seconds || STEPSECONDS;
+  if (s.lines) {
+    const want = s.lines;
+    const got = await until(async () => {
+      const out = await lines(page);
+      return out.length >= cursor.line + want.length ? out.slice(cursor.line, cursor.line + want.length) : undefined;
+    }, seconds, `${want.length} more lines of output after ${cursor.line}`).catch(async (e) => {
+      if (!(e instanceof failure)) throw e;
+      throw new failure(`${e.message}; the program printed: ${JSON.stringify((await lines(page)).slice(cursor.line))}`);
+    });
+    cursor.line += want.length;
+    const wrong = got.findIndex((l, i) => l !== want[i]);
+    if (wrong >= 0) throw new failure(`output line ${cursor.line - want.length + wrong + 1} is ${JSON.stringify(got[wrong])}, not ${JSON.stringify(want[wrong])}`);
+  } else if (s.rate) {
+    const line = await until(async () => {
+      const out = await lines(page);
+      return out.length > cursor.line ? out[cursor.line] : undefined;
+    }, seconds, `a line matching ${s.rate.line}`);
+    cursor.line++;
+    const m = new RegExp(s.rate.line).exec(line);
+    if (m === null) throw new failure(`${JSON.stringify(line)} does not match ${s.rate.line}`);
+    const [ticks, dropped, secs] = m.slice(1, 4).map(Number);
+    const rate = (ticks + dropped) / secs;
+    if (!(Math.abs(rate - s.rate.rate) <= s.rate.within * s.rate.rate))
+      throw new failure(`${JSON.stringify(line)}: ${rate.toFixed(2)} ticks a second, not within ${s.rate.within * 100}% of ${s.rate.rate}`);
+  } else if (s.err) {
+    const pattern = new RegExp(s.err);
+    await until(async () => {
+      await lines(page);
+      return (await state(page)).err.some((l) => pattern.test(l)) ? true : undefined;
+    }, seconds, `a line of standard error matching /${s.err}/`);
+  } else if (s.pixels) {
+    await canvasuntil(page, seconds, pixelcheck(s.pixels));
+  } else if (s.ink) {
+    await canvasuntil(page, seconds, inkcheck(s.ink));
+  } else if (s.key) {
+    await page.keyboard.down(s.key);
+    await new Promise((r) => setTimeout(r, HOLD));
+    await page.keyboard.up(s.key);
+  } else if (s.click) {
+    const box = await canvasbox(page);
+    await page.mouse.move(box.x + s.click[0], box.y + s.click[1]);
+    await page.mouse.down();
+    await new Promise((r) => setTimeout(r, HOLD));
+    await page.mouse.up();
+  } else if (s.type !== undefined) {
+    for (const ch of s.type) await page.keyboard.press(ch, { delay: HOLD });
+  } else {
+    throw new Error(`unknown step ${JSON.stringify(s)}`);
+  }
+}
+
+async function run(browser, base, c) {
+  const page = await browser.newPage();
+  try {
+    await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
+    if (c.block || c.missing) {
+      const matches = (list, r) => (list || []).some((end) => new URL(r.url()).pathname.endsWith(end));
+      await page.setRequestInterception(true);
+      page.on("request", (r) => {
+        if (matches(c.block, r)) r.abort();
+        else if (matches(c.missing, r)) r.respond({ status: 404, contentType: "text/plain", body: "not found\n" });
+        else r.continue();
+      });
+    }
+    const address = `${base}${c.page}${c.query ? "?" + c.query : ""}`;
+    const response = await page.goto(address, { waitUntil: "load", timeout: LOADSECONDS * 1000 });
+    if (!response || !response.ok()) throw new failure(`${address} answered ${response ? response.status() : "nothing"}`);
+    await until(async () => {
+      const s = await state(page);
+      if (s.state === "failed") throw new failure(`the page failed to start: ${s.error}`);
+      return s.state === "running" ? true : undefined;
+    }, LOADSECONDS, "the program to start (its wasm to load)");
+    const cursor = { line: 0 };
+    for (const s of c.steps || []) await step(page, s, cursor);
+  } finally {
+    await page.close();
+  }
+}
+
+async function main() {
+  const [root, casefile] = process.argv.slice(2);
+  if (!root || !casefile) {
+    console.error("usage: node harness.js ROOT CASES.json");
+    process.exit(2);
+  }
+  const cases = JSON.parse(fs.readFileSync(casefile, "utf8"));
+  const server = await serve(root);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, timeout: LOADSECONDS * 1000 });
+  let failed = 0;
+  try {
+    for (const c of cases) {
+      const started = Date.now();
+      let problem = null;
+      try {
+        await run(browser, base, c);
+      } catch (e) {
+        problem = e instanceof failure ? e.message : e.stack || String(e);
+      }
+      let note = "";
+      if (c.fails) {
+        if (problem === null) {
+          problem = `passed, but should have failed with a message matching /${c.fails}/`;
+        } else if (new RegExp(c.fails).test(problem)) {
+          note = `: failed as it should, "${problem}"`;
+          problem = null;
+        } else {
+          problem = `failed with "${problem}", not a message matching /${c.fails}/`;
+        }
+      }
+      const took = ((Date.now() - started) / 1000).toFixed(1);
+      if (problem === null) {
+        console.log(`ok ${c.name} (${took} s)${note}`);
+      } else {
+        failed++;
+        console.log(`FAIL ${c.name} (${took} s): ${problem}`);
+      }
+    }
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log(`${path.basename(casefile)}: ${cases.length - failed} passed, ${failed} failed`);
+  process.exit(failed > 0 ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(`harness: ${e.stack || e}`);
+  process.exit(1);
+});
