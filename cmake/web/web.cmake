@@ -10,6 +10,7 @@ set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH
 # Debian's HTML minifier fails on optimised links, so the page is left as written
 function(orrery_page target)
   set_target_properties(${target} PROPERTIES SUFFIX .html)
+  set_property(GLOBAL APPEND PROPERTY ORRERY_PAGES ${target})
   target_link_options(${target} PRIVATE -sUSE_GLFW=3 -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1
     "SHELL:--shell-file ${ORRERY_SHELL}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ORRERY_SHELL})
@@ -20,4 +21,26 @@ endfunction()
 function(orrery_preload target path)
   target_link_options(${target} PRIVATE "SHELL:--preload-file ${path}@${path}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${path})
+endfunction()
+
+# Writes index.html at the top of the build, linking every page orrery_page() made
+function(orrery_index)
+  get_property(pages GLOBAL PROPERTY ORRERY_PAGES)
+  set(links "")
+  foreach(target ${pages})
+    get_target_property(dir ${target} BINARY_DIR)
+    file(RELATIVE_PATH page ${PROJECT_BINARY_DIR} ${dir}/${target}.html)
+    string(APPEND links "  <li><a href=\"${page}\">${target}</a></li>\n")
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/index.html "<!doctype html>
+<html lang=\"en\">
+<head><meta charset=\"utf-8\"><title>orrery in the browser</title></head>
+<body style=\"font: 16px sans-serif; margin: 2em\">
+<h1>orrery in the browser</h1>
+<ul>
+${links}</ul>
+<p>A page takes its program's arguments from the address: <code>example-ticks.html?--tickrate=30</code>.</p>
+</body>
+</html>
+")
 endfunction()
