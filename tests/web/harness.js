@@ -19,6 +19,7 @@
 //   { "key": "Space" }        a key pressed and released
 //   { "click": [x, y] }       the left button pressed and released there on the canvas
 //   { "type": "text" }        each character pressed and released in turn
+//   { "save": "FILE" }        the canvas and the output below it saved as a PNG
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -185,6 +186,11 @@ async function step(page, s, cursor) {
     await page.mouse.up();
   } else if (s.type !== undefined) {
     for (const ch of s.type) await page.keyboard.press(ch, { delay: HOLD });
+  } else if (s.save) {
+    const box = await canvasbox(page);
+    const below = await (await page.$("#output")).boundingBox();
+    const width = Math.max(box.width, 320);
+    await page.screenshot({ path: s.save, clip: { x: box.x, y: box.y, width, height: below.y + below.height - box.y } });
   } else {
     throw new Error(`unknown step ${JSON.stringify(s)}`);
   }
