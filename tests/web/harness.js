@@ -7,7 +7,8 @@
 // "missing" (address endings answered 404), "fails" (a pattern: the case passes only if it fails with a message matching it),
 // "steps" }. The steps run in order, each waiting up to "seconds" (default 20):
 //   { "lines": [...] }        the next lines of standard output are exactly these;
-//                             raylib's own INFO/WARNING/... lines are passed over
+//                             raylib's own INFO/WARNING/... lines are passed over;
+//                             with "unordered": true, these in any order
 //   { "rate": { "line", "rate", "within" } } the next line matches the pattern "line",
 //                             whose groups are ticks, dropped and seconds; ticks plus
 //                             dropped over seconds lies within that fraction of rate
@@ -150,7 +151,10 @@ async function step(page, s, cursor) {
       throw new failure(`${e.message}; the program printed: ${JSON.stringify((await lines(page)).slice(cursor.line))}`);
     });
     cursor.line += want.length;
-    const wrong = got.findIndex((l, i) => l !== want[i]);
+    const order = (list) => (s.unordered ? list.slice().sort() : list);
+    const [g, w] = [order(got), order(want)];
+    const wrong = g.findIndex((l, i) => l !== w[i]);
+    if (wrong >= 0 && s.unordered) throw new failure(`output lines ${JSON.stringify(got)}, not ${JSON.stringify(want)} in any order`);
     if (wrong >= 0) throw new failure(`output line ${cursor.line - want.length + wrong + 1} is ${JSON.stringify(got[wrong])}, not ${JSON.stringify(want[wrong])}`);
   } else if (s.rate) {
     const line = await until(async () => {
