@@ -17,6 +17,7 @@
 //   { "ink": { "x": [lo, hi], "y": [lo, hi], "bottom": b, "width": w } } the box around
 //                             everything not white starts in those ranges, ends below b
 //                             and is wider than w
+//   { "size": [w, h] }        the canvas is w by h pixels on the page
 //   { "key": "Space" }        a key pressed and released
 //   { "click": [x, y] }       the left button pressed and released there on the canvas
 //   { "type": "text" }        each character pressed and released in turn
@@ -178,6 +179,10 @@ async function step(page, s, cursor) {
     await canvasuntil(page, seconds, pixelcheck(s.pixels));
   } else if (s.ink) {
     await canvasuntil(page, seconds, inkcheck(s.ink));
+  } else if (s.size) {
+    const box = await canvasbox(page);
+    if (box.width !== s.size[0] || box.height !== s.size[1])
+      throw new failure(`the canvas is ${box.width}x${box.height}, not ${s.size[0]}x${s.size[1]}`);
   } else if (s.key) {
     await page.keyboard.down(s.key);
     await new Promise((r) => setTimeout(r, HOLD));
@@ -240,7 +245,10 @@ async function main() {
   const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
     "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args, timeout: LOADSECONDS * 1000 });
+  // Every call into the browser has a limit too, so a stuck page fails its case, never hangs
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM, headless: true, args, timeout: LOADSECONDS * 1000, protocolTimeout: LOADSECONDS * 1000,
+  });
   let failed = 0;
   try {
     for (const c of cases) {
