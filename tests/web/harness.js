@@ -3,9 +3,9 @@
 //   node harness.js ROOT CASES.json   (ROOT: the web build folder the pages are in)
 //
 // A case: { "name", "page" (path under ROOT), "query" (the program's arguments, as the
-// page takes them), "block" (address endings whose fetch fails),
-// "missing" (address endings answered 404), "fails" (a pattern: the case passes only if it fails with a message matching it),
-// "steps" }. The steps run in order, each waiting up to "seconds" (default 20):
+// page takes them), "block" (address endings whose fetch fails), "missing" (address
+// endings answered 404), "fails" (a pattern: the case passes only if it fails with a
+// message matching it), "steps" }. The steps run in order, each waiting up to "seconds" (default 20):
 //   { "lines": [...] }        the next lines of standard output are exactly these;
 //                             raylib's own INFO/WARNING/... lines are passed over;
 //                             with "unordered": true, these in any order
@@ -36,6 +36,7 @@ const HOLD = 60;         // Milliseconds between a key's or button's press and r
 const RAYLIB = /^(INFO|WARNING|ERROR|DEBUG|TRACE): /;
 
 class failure extends Error {}
+class expired extends failure {}  // A wait ran out of time
 
 // Polls `probe` until it returns a value other than undefined, or fails with what
 // `waited` says was waited for once `seconds` are gone
@@ -44,13 +45,16 @@ async function until(probe, seconds, waited) {
   for (;;) {
     const got = await probe();
     if (got !== undefined) return got;
-    if (Date.now() > deadline) throw new failure(`${waited}, waited ${seconds} s`);
+    if (Date.now() > deadline) throw new expired(`${waited}, waited ${seconds} s`);
     await new Promise((r) => setTimeout(r, 50));
   }
 }
 
 async function state(page) {
-  return page.evaluate(() => ({ state: window.orrery.state, error: window.orrery.error, out: window.orrery.out.slice(), err: window.orrery.err.slice() }));
+  return page.evaluate(() => {
+    const o = window.orrery;
+    return { state: o.state, error: o.error, out: o.out.slice(), err: o.err.slice() };
+  });
 }
 
 // Throws if the program has failed; otherwise its own lines of standard output
@@ -100,7 +104,7 @@ async function canvasuntil(page, seconds, check) {
       return complaint === "" ? true : undefined;
     }, seconds, "the canvas");
   } catch (e) {
-    if (e instanceof failure && complaint !== "") throw new failure(`${complaint}, waited ${seconds} s`);
+    if (e instanceof expired && complaint !== "") throw new failure(`${complaint}, waited ${seconds} s`);
     throw e;
   }
 }
@@ -148,7 +152,7 @@ async function step(page, s, cursor) {
       const out = await lines(page);
       return out.length >= cursor.line + want.length ? out.slice(cursor.line, cursor.line + want.length) : undefined;
     }, seconds, `${want.length} more lines of output after ${cursor.line}`).catch(async (e) => {
-      if (!(e instanceof failure)) throw e;
+      if (!(e instanceof expired)) throw e;
       throw new failure(`${e.message}; the program printed: ${JSON.stringify((await lines(page)).slice(cursor.line))}`);
     });
     cursor.line += want.length;
