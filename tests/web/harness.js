@@ -18,6 +18,7 @@
 //                             everything not white starts in those ranges, ends below b
 //                             and is wider than w
 //   { "size": [w, h] }        the canvas is w by h pixels on the page
+//   { "title": "text" }       the page's title, which the program's window title sets
 //   { "key": "Space" }        a key pressed and released
 //   { "click": [x, y] }       the left button pressed and released there on the canvas
 //   { "type": "text" }        each character pressed and released in turn
@@ -187,6 +188,9 @@ async function step(page, s, cursor) {
     const box = await canvasbox(page);
     if (box.width !== s.size[0] || box.height !== s.size[1])
       throw new failure(`the canvas is ${box.width}x${box.height}, not ${s.size[0]}x${s.size[1]}`);
+  } else if (s.title !== undefined) {
+    const title = await page.title();
+    if (title !== s.title) throw new failure(`the page is titled ${JSON.stringify(title)}, not ${JSON.stringify(s.title)}`);
   } else if (s.key) {
     await page.keyboard.down(s.key);
     await new Promise((r) => setTimeout(r, HOLD));
