@@ -26,7 +26,14 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const puppeteer = require("puppeteer-core");
+const puppeteer = (() => {
+  try {
+    return require("puppeteer-core");
+  } catch {
+    console.error("harness: puppeteer-core is not installed here: scripts/setup installs it (npm ci in tests/web)");
+    process.exit(1);
+  }
+})();
 const { decode } = require("./png");
 const { serve } = require("./serve");
 
