@@ -9,6 +9,8 @@
 //   { "lines": [...] }        the next lines of standard output are exactly these;
 //                             raylib's own INFO/WARNING/... lines are passed over;
 //                             with "unordered": true, these in any order
+//   { "match": "pattern" }    a line of standard output from here on matches the
+//                             pattern; the lines before it are passed over
 //   { "rate": { "line", "rate", "within" } } the next line matches the pattern "line",
 //                             whose groups are ticks, dropped and seconds; ticks plus
 //                             dropped over seconds lies within that fraction of rate
@@ -151,32 +153,53 @@ function inkcheck(want) {
   };
 }
 
+// A wait for output that, should it run out, also tells what the program printed from
+// line `from` on
+async function telling(page, from, wait) {
+  try {
+    return await wait;
+  } catch (e) {
+    if (!(e instanceof expired)) throw e;
+    throw new failure(`${e.message}; the program printed: ${JSON.stringify((await lines(page)).slice(from))}`);
+  }
+}
+
+// The program's next line of output, once it is there
+async function nextline(page, cursor, pattern, seconds) {
+  const line = await until(async () => {
+    const out = await lines(page);
+    return out.length > cursor.line ? out[cursor.line] : undefined;
+  }, seconds, `a line matching /${pattern}/ after ${cursor.line}`);
+  cursor.line++;
+  return line;
+}
+
 // Runs one step; `cursor.line` counts the program's lines already matched
 async function step(page, s, cursor) {
   const seconds = s.seconds || STEPSECONDS;
   if (s.lines) {
     const want = s.lines;
-    const got = await until(async () => {
+    const got = await telling(page, cursor.line, until(async () => {
       const out = await lines(page);
       return out.length >= cursor.line + want.length ? out.slice(cursor.line, cursor.line + want.length) : undefined;
-    }, seconds, `${want.length} more lines of output after ${cursor.line}`).catch(async (e) => {
-      if (!(e instanceof expired)) throw e;
-      throw new failure(`${e.message}; the program printed: ${JSON.stringify((await lines(page)).slice(cursor.line))}`);
-    });
+    }, seconds, `${want.length} more lines of output after ${cursor.line}`));
     cursor.line += want.length;
     const order = (list) => (s.unordered ? list.slice().sort() : list);
     const [g, w] = [order(got), order(want)];
     const wrong = g.findIndex((l, i) => l !== w[i]);
     if (wrong >= 0 && s.unordered) throw new failure(`output lines ${JSON.stringify(got)}, not ${JSON.stringify(want)} in any order`);
     if (wrong >= 0) throw new failure(`output line ${cursor.line - want.length + wrong + 1} is ${JSON.stringify(got[wrong])}, not ${JSON.stringify(want[wrong])}`);
+  } else if (s.match) {
+    const pattern = new RegExp(s.match);
+    const found = await telling(page, cursor.line, until(async () => {
+      const at = (await lines(page)).findIndex((l, i) => i >= cursor.line && pattern.test(l));
+      return at >= 0 ? at : undefined;
+    }, seconds, `a line matching /${s.match}/ after ${cursor.line}`));
+    cursor.line = found + 1;
   } else if (s.rate) {
-    const line = await until(async () => {
-      const out = await lines(page);
-      return out.length > cursor.line ? out[cursor.line] : undefined;
-    }, seconds, `a line matching ${s.rate.line}`);
-    cursor.line++;
+    const line = await nextline(page, cursor, s.rate.line, seconds);
     const m = new RegExp(s.rate.line).exec(line);
-    if (m === null) throw new failure(`${JSON.stringify(line)} does not match ${s.rate.line}`);
+    if (m === null) throw new failure(`${JSON.stringify(line)} does not match /${s.rate.line}/`);
     const [ticks, dropped, secs] = m.slice(1, 4).map(Number);
     const rate = (ticks + dropped) / secs;
     if (!(Math.abs(rate - s.rate.rate) <= s.rate.within * s.rate.rate))
