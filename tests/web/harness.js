@@ -23,7 +23,7 @@
 //   { "title": "text" }       the page's title, which the program's window title sets
 //   { "key": "Space" }        a key pressed and released
 //   { "click": [x, y] }       the left button pressed and released there on the canvas
-//   { "type": "text" }        each character pressed and released in turn
+//   { "type": "text" }        each character pressed and released in turn, any character
 //   { "save": "FILE" }        the canvas and the output below it saved as a PNG
 "use strict";
 const fs = require("fs");
@@ -174,6 +174,23 @@ async function nextline(page, cursor, pattern, seconds) {
   return line;
 }
 
+// Types one character. Puppeteer knows the keys of a US keyboard; any other character goes
+// to the browser as a key carrying its text, as a keyboard that has it would send it
+async function typechar(page, ch) {
+  if (ch.codePointAt(0) < 128) {
+    await page.keyboard.press(ch, { delay: HOLD });
+    return;
+  }
+  const cdp = await page.createCDPSession();
+  try {
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", key: ch, text: ch, unmodifiedText: ch });
+    await new Promise((r) => setTimeout(r, HOLD));
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: ch });
+  } finally {
+    await cdp.detach();
+  }
+}
+
 // Runs one step; `cursor.line` counts the program's lines already matched
 async function step(page, s, cursor) {
   const seconds = s.seconds || STEPSECONDS;
@@ -232,7 +249,7 @@ async function step(page, s, cursor) {
     await new Promise((r) => setTimeout(r, HOLD));
     await page.mouse.up();
   } else if (s.type !== undefined) {
-    for (const ch of s.type) await page.keyboard.press(ch, { delay: HOLD });
+    for (const ch of s.type) await typechar(page, ch);
   } else if (s.save) {
     const box = await canvasbox(page);
     const below = await (await page.$("#output")).boundingBox();
