@@ -46,6 +46,7 @@ const HOLD = 60;         // Milliseconds between a key's or button's press and r
 const RAYLIB = /^(INFO|WARNING|ERROR|DEBUG|TRACE): /;
 
 class failure extends Error {}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 class expired extends failure {}  // A wait ran out of time
 
 // Polls `probe` until it returns a value other than undefined, or fails with what
@@ -56,7 +57,7 @@ async function until(probe, seconds, waited) {
     const got = await probe();
     if (got !== undefined) return got;
     if (Date.now() > deadline) throw new expired(`${waited}, waited ${seconds} s`);
-    await new Promise((r) => setTimeout(r, 50));
+    await sleep(50);
   }
 }
 
@@ -184,7 +185,7 @@ async function typechar(page, ch) {
   const cdp = await page.createCDPSession();
   try {
     await cdp.send("Input.dispatchKeyEvent", { type: "keyDown", key: ch, text: ch, unmodifiedText: ch });
-    await new Promise((r) => setTimeout(r, HOLD));
+    await sleep(HOLD);
     await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: ch });
   } finally {
     await cdp.detach();
@@ -240,21 +241,20 @@ async function step(page, s, cursor) {
     if (title !== s.title) throw new failure(`the page is titled ${JSON.stringify(title)}, not ${JSON.stringify(s.title)}`);
   } else if (s.key) {
     await page.keyboard.down(s.key);
-    await new Promise((r) => setTimeout(r, HOLD));
+    await sleep(HOLD);
     await page.keyboard.up(s.key);
   } else if (s.click) {
     const box = await canvasbox(page);
     await page.mouse.move(box.x + s.click[0], box.y + s.click[1]);
     await page.mouse.down();
-    await new Promise((r) => setTimeout(r, HOLD));
+    await sleep(HOLD);
     await page.mouse.up();
   } else if (s.type !== undefined) {
     for (const ch of s.type) await typechar(page, ch);
   } else if (s.save) {
     const box = await canvasbox(page);
     const below = await (await page.$("#output")).boundingBox();
-    const width = Math.max(box.width, 320);
-    await page.screenshot({ path: s.save, clip: { x: box.x, y: box.y, width, height: below.y + below.height - box.y } });
+    await page.screenshot({ path: s.save, clip: { x: box.x, y: box.y, width: box.width, height: below.y + below.height - box.y } });
   } else {
     throw new Error(`unknown step ${JSON.stringify(s)}`);
   }
