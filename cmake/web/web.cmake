@@ -20,7 +20,12 @@ endfunction()
 # the program opens it by the name it has on the desktop (NAME.data, beside the page)
 function(orrery_preload target path)
   target_link_options(${target} PRIVATE "SHELL:--preload-file ${path}@${path}")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${path})
+  # A folder's own time does not change with its files': the page depends on each of them
+  set(files ${path})
+  if(IS_DIRECTORY ${path})
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${path}/*)
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${files})
 endfunction()
 
 # Writes index.html at the top of the build, linking every page orrery_page() made
