@@ -207,7 +207,7 @@ void button::tick() {
     for (int32_t i = 0; i < e.buttoncount; i++) {
         const input::buttonevent& b = e.buttons[i];
         if (b.button != MOUSE_BUTTON_LEFT) continue;
-        const bool inside = drawable() && CheckCollisionPointRec(b.at, r);
+        const bool inside = CheckCollisionPointRec(b.at, r);
         if (b.down) {
             armed = inside;
         } else {
@@ -254,10 +254,10 @@ void booleanbutton::draw() {
 }
 
 Rectangle checkbox::area() const {
-    if (!drawable()) return {pos.x, pos.y, 0, 0};
-    const float words =
-        content.empty() ? 0 : fs / 2 + MeasureTextEx(font(), content.c_str(), fs, spacing()).x;
-    return {pos.x, pos.y, size.x + words, size.y};
+    Rectangle r = widget::area();
+    if (r.width > 0 && !content.empty())
+        r.width += fs / 2 + MeasureTextEx(font(), content.c_str(), fs, spacing()).x;
+    return r;
 }
 
 void checkbox::boot() {
@@ -344,7 +344,7 @@ void slider::tick() {
     for (int32_t i = 0; i < e.buttoncount; i++) {
         const input::buttonevent& b = e.buttons[i];
         if (b.button != MOUSE_BUTTON_LEFT) continue;
-        if (b.down && drawable() && CheckCollisionPointRec(b.at, area())) {
+        if (b.down && CheckCollisionPointRec(b.at, area())) {
             dragging = true;
             moveto(b.at.x);
         } else if (!b.down && dragging) {
