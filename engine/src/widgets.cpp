@@ -170,8 +170,8 @@ bool widget::focused() const { return enabled && ring().current == this; }
 bool widget::hovered() const { return enabled && CheckCollisionPointRec(input::pointer(), area()); }
 
 Font widget::font() const {
-    const Font& own = look().font;
-    return own.texture.id != 0 ? own : GetFontDefault();
+    const Font& given = look().font;
+    return given.texture.id != 0 ? given : GetFontDefault();
 }
 
 bool widget::drawable() const { return finite(pos.x, pos.y, size.x, size.y) && size.x > 0 && size.y > 0; }
@@ -240,7 +240,7 @@ void button::draw() {
 
 void booleanbutton::click() {
     on = !on;
-    button::click();
+    this->button::click();
     if (ontoggle) ontoggle(on);
 }
 
@@ -274,7 +274,7 @@ void checkbox::exit() {
 
 void checkbox::click() {
     checked = !checked;
-    button::click();
+    this->button::click();
     if (oncheck) oncheck(checked);
 }
 
