@@ -17,21 +17,12 @@ trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Waits up to 30 seconds for line number N of FILE to be exactly TEXT
+# Waits up to 30 seconds for a line number N in FILE, which must be exactly TEXT
 expectline() {
   local file=$1 n=$2 want=$3 got
-  for _ in $(seq 300); do
-    if [ "$(wc -l <"$file")" -ge "$n" ]; then
-      got=$(sed -n "${n}p" "$file")
-      [ "$got" = "$want" ] && return 0
-      fail "line $n is \"$got\", not \"$want\""
-      return 1
-    fi
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-  done
-  fail "no line $n \"$want\" within 30 s; the program said: $(cat "$file")"
-  return 1
+  waitlines "$file" '' "$n" 30 || { fail "no line $n \"$want\"; the program said: $(cat "$file")"; return 1; }
+  got=$(sed -n "${n}p" "$file")
+  [ "$got" = "$want" ] || { fail "line $n is \"$got\", not \"$want\""; return 1; }
 }
 
 # Clicks at window pixel X Y
@@ -42,7 +33,7 @@ run() {
   : >"$out"
   "$bin" --log --tickrate "$rate" >"$out" 2>"$work/err.$rate" </dev/null &
   pid=$!
-  id=$(launcherwindow $pid 30 '^orrery: widgets$')
+  id=$(titledwindow $pid '^orrery: widgets$' 30)
   [ -n "$id" ] || { fail "tickrate $rate: no window titled \"orrery: widgets\""; kill $pid; pid=; return; }
   # A key for é, on keycode 250, which Xvfb's keyboard leaves to spare. The server resets
   # its keyboard once its last client goes, so this is done while the program is connected.
