@@ -81,6 +81,15 @@ void unload(Texture2D& t) {
     t = Texture2D{};
 }
 
+// Rectangles in a clear colour cost a draw and show nothing: the default theme has many
+void fill(Rectangle r, Color c) {
+    if (c.a != 0) DrawRectangleRec(r, c);
+}
+
+void outline(Rectangle r, Color c) {
+    if (c.a != 0) DrawRectangleLinesEx(r, 1, c);
+}
+
 // A texture stretched over r
 void stretch(const Texture2D& t, Rectangle r, Color tint) {
     DrawTexturePro(t, {0, 0, float(t.width), float(t.height)}, r, {0, 0}, 0, tint);
@@ -233,8 +242,8 @@ void button::draw() {
     if (!drawable()) return;
     const orrery::theme& t = look();
     const int32_t s = state();
-    DrawRectangleRec(bounds(), dim(t.button[s]));
-    DrawRectangleLinesEx(bounds(), 1, dim(t.buttonborder[s]));
+    fill(bounds(), dim(t.button[s]));
+    outline(bounds(), dim(t.buttonborder[s]));
     drawcontent(bounds(), dim(t.buttontext[s]));
 }
 
@@ -248,8 +257,8 @@ void booleanbutton::draw() {
     if (!drawable()) return;
     const orrery::theme& t = look();
     const int32_t s = state(), i = s + (on ? 0 : 3);
-    DrawRectangleRec(bounds(), dim(t.booleanbutton[i]));
-    DrawRectangleLinesEx(bounds(), 1, dim(t.booleanborder[i]));
+    fill(bounds(), dim(t.booleanbutton[i]));
+    outline(bounds(), dim(t.booleanborder[i]));
     drawcontent(bounds(), dim(t.booleantext[i].a != 0 ? t.booleantext[i] : t.buttontext[s]));
 }
 
@@ -287,11 +296,10 @@ void checkbox::draw() {
     if (image.id != 0) {
         stretch(image, r, dim(t.tint));
     } else {
-        DrawRectangleRec(r, dim(t.booleanbutton[i]));
-        DrawRectangleLinesEx(r, 1, dim(t.booleanborder[i]));
+        fill(r, dim(t.booleanbutton[i]));
+        outline(r, dim(t.booleanborder[i]));
         if (checked)
-            DrawRectangleRec({r.x + r.width / 4, r.y + r.height / 4, r.width / 2, r.height / 2},
-                             dim(t.buttontext[s]));
+            fill({r.x + r.width / 4, r.y + r.height / 4, r.width / 2, r.height / 2}, dim(t.buttontext[s]));
     }
     const float gap = fs / 2;
     drawcontent({r.x + r.width + gap, r.y, area().width - r.width - gap, r.height}, dim(t.text));
@@ -381,16 +389,16 @@ void slider::draw() {
     if (track.id != 0) {
         stretch(track, r, dim(t.tint));
     } else {
-        DrawRectangleRec(r, dim(t.textfieldbg));
-        DrawRectangleRec({r.x, r.y, x - r.x, r.height}, dim(t.booleanbutton[s]));
-        DrawRectangleLinesEx(r, 1, dim(t.border));
+        fill(r, dim(t.textfieldbg));
+        fill({r.x, r.y, x - r.x, r.height}, dim(t.booleanbutton[s]));
+        outline(r, dim(t.border));
     }
     if (knob.id != 0) {
         DrawTexture(knob, toint(x - float(knob.width) / 2), toint(r.y + (r.height - float(knob.height)) / 2),
                     dim(t.tint));
     } else {
         const float w = r.height / 2 > 4 ? r.height / 2 : 4;
-        DrawRectangleRec({x - w / 2, r.y, w, r.height}, dim(t.buttontext[s]));
+        fill({x - w / 2, r.y, w, r.height}, dim(t.buttontext[s]));
     }
 }
 
@@ -490,8 +498,8 @@ void textinput::draw() {
     if (!drawable()) return;
     const orrery::theme& t = look();
     const Rectangle r = bounds();
-    DrawRectangleRec(r, dim(t.textfieldbg));
-    DrawRectangleLinesEx(r, 1, dim(t.border));
+    fill(r, dim(t.textfieldbg));
+    outline(r, dim(t.border));
     const float pad = fs / 4;
     const float inner = r.width - 2 * pad;
     // Keep the caret inside the box, and no empty room right of the text while scrolled
@@ -501,7 +509,10 @@ void textinput::draw() {
     if (scroll > 0 && whole - scroll < inner) scroll = whole - inner > 0 ? whole - inner : 0;
     const Font f = font();
     const float x = r.x + pad, y = std::floor(r.y + (r.height - fs) / 2);
-    BeginScissorMode(toint(x), toint(r.y), toint(inner), toint(r.height));
+    // Clipping ends raylib's batch: only text that overflows the box pays for it
+    const bool clip = scroll > 0 || whole > inner ||
+                      (content.empty() && MeasureTextEx(f, placeholder.c_str(), fs, spacing()).x > inner);
+    if (clip) BeginScissorMode(toint(x), toint(r.y), toint(inner), toint(r.height));
     if (content.empty()) {
         Color hint = t.text;
         hint.a = static_cast<unsigned char>(hint.a / 2);
@@ -510,8 +521,8 @@ void textinput::draw() {
         DrawTextEx(f, content.c_str(), {std::floor(x - scroll), y}, fs, spacing(), dim(t.text));
     }
     if (focused() && std::fmod(GetTime() - blink, 1.0) < 0.5)
-        DrawRectangleRec({std::floor(x + caretx - scroll), y, 2, fs}, t.text);
-    EndScissorMode();
+        fill({std::floor(x + caretx - scroll), y, 2, fs}, t.text);
+    if (clip) EndScissorMode();
 }
 
 }  // namespace orrery::nodes
