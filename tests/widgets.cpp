@@ -636,15 +636,17 @@ TEST_F(widgets, thethemesimagesdrawwhentheyholddata) {
     f = render(scn);
     EXPECT_TRUE(samergb(f.at(30, 30), mark));
     scn.exit();
-    // Unloaded at exit: drawing now shows the rectangles again
-    look.checkbox.data = look.checkboxchecked.data = look.slider.data = look.handle.data = nullptr;
+    // The textures went at exit: without the images the rectangles are back
+    for (Image* im : {&look.checkbox, &look.checkboxchecked, &look.slider, &look.handle}) {
+        UnloadImage(*im);
+        *im = Image{};
+    }
     scn.boot();
     f = render(scn);
     EXPECT_EQ(f.count(mark), 0);
     EXPECT_EQ(f.count(track), 0);
+    EXPECT_TRUE(samergb(f.at(22, 22), LIGHTTHEMECODE.booleanbutton[0]));
     scn.exit();
-    for (const Image& im : {look.checkbox, look.checkboxchecked, look.slider, look.handle})
-        EXPECT_EQ(im.data, nullptr);
 }
 
 TEST_F(widgets, textinputshowsplaceholdertextandscrolls) {
