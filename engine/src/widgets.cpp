@@ -71,16 +71,6 @@ size_t encode(uint32_t cp, char* out) {
 
 constexpr uint32_t REPLACEMENT = 0xFFFD;
 
-// A theme image as a texture, when it holds data and none is loaded yet
-void upload(Texture2D& into, const Image& from) {
-    if (into.id == 0 && from.data != nullptr) into = LoadTextureFromImage(from);
-}
-
-void unload(Texture2D& t) {
-    if (t.id != 0) UnloadTexture(t);
-    t = Texture2D{};
-}
-
 // Rectangles in a clear colour cost a draw and show nothing: the default theme has many
 void fill(Rectangle r, Color c) {
     if (c.a != 0) DrawRectangleRec(r, c);
@@ -132,6 +122,18 @@ bool repairutf8(std::string& s) {
     }
     s = std::move(fixed);
     return true;
+}
+
+void texturepair::upload(const Image& a, const Image& b) {
+    // Booted again without an exit: the textures already loaded stay
+    if (first.id == 0 && a.data != nullptr) first = LoadTextureFromImage(a);
+    if (second.id == 0 && b.data != nullptr) second = LoadTextureFromImage(b);
+}
+
+void texturepair::unload() {
+    if (first.id != 0) UnloadTexture(first);
+    if (second.id != 0) UnloadTexture(second);
+    first = second = Texture2D{};
 }
 
 void focus::join(widget* w) {
@@ -271,13 +273,11 @@ Rectangle checkbox::area() const {
 
 void checkbox::boot() {
     button::boot();
-    upload(box, look().checkbox);
-    upload(mark, look().checkboxchecked);
+    images.upload(look().checkbox, look().checkboxchecked);
 }
 
 void checkbox::exit() {
-    unload(box);
-    unload(mark);
+    images.unload();
     button::exit();
 }
 
@@ -292,7 +292,7 @@ void checkbox::draw() {
     const orrery::theme& t = look();
     const int32_t s = state(), i = s + (checked ? 0 : 3);
     const Rectangle r = bounds();
-    const Texture2D& image = checked ? mark : box;
+    const Texture2D& image = checked ? images.second : images.first;
     if (image.id != 0) {
         stretch(image, r, dim(t.tint));
     } else {
@@ -329,13 +329,11 @@ void slider::moveto(float x) {
 
 void slider::boot() {
     widget::boot();
-    upload(track, look().slider);
-    upload(knob, look().handle);
+    images.upload(look().slider, look().handle);
 }
 
 void slider::exit() {
-    unload(track);
-    unload(knob);
+    images.unload();
     widget::exit();
 }
 
@@ -386,6 +384,7 @@ void slider::draw() {
     const Rectangle r = bounds();
     const float fraction = max > min ? (value - min) / (max - min) : 0;
     const float x = r.x + fraction * r.width;
+    const Texture2D &track = images.first, &knob = images.second;
     if (track.id != 0) {
         stretch(track, r, dim(t.tint));
     } else {
