@@ -646,6 +646,10 @@ TEST_F(widgets, thethemesimagesdrawwhentheyholddata) {
     EXPECT_EQ(f.count(mark), 0);
     EXPECT_EQ(f.count(track), 0);
     EXPECT_TRUE(samergb(f.at(22, 22), LIGHTTHEMECODE.booleanbutton[0]));
+    EXPECT_TRUE(samergb(f.at(40, 110), LIGHTTHEMECODE.booleanbutton[0])) << "the track up to the value";
+    EXPECT_TRUE(samergb(f.at(200, 110), LIGHTTHEMECODE.textfieldbg)) << "the rest of the track";
+    EXPECT_TRUE(samergb(f.at(120, 110), LIGHTTHEMECODE.buttontext[0])) << "the handle";
+    EXPECT_TRUE(samergb(f.at(20, 100), LIGHTTHEMECODE.border)) << "the outline";
     scn.exit();
 }
 

@@ -57,5 +57,16 @@ run() {
 
 for rate in 60 5; do run "$rate"; done
 
+# The light theme on its light backdrop; an unknown theme is a usage error; --log alone
+# writes nothing while nothing happens
+"$bin" --theme light --frames 5 --screenshot "$work/light.png" >/dev/null 2>&1 </dev/null || fail "--theme light exited $?"
+backdrop=$(convert "$work/light.png" -format '%[fx:int(255*p{5,5}.r)],%[fx:int(255*p{5,5}.g)],%[fx:int(255*p{5,5}.b)]' info:)
+[ "$backdrop" = "235,235,240" ] || fail "light backdrop is $backdrop"
+"$bin" --theme dark >/dev/null 2>"$work/usage" </dev/null
+rc=$?
+{ [ $rc -eq 2 ] && grep -q '^usage: .*--theme NAME' "$work/usage"; } || fail "--theme dark: status $rc, $(cat "$work/usage")"
+"$bin" --log --frames 5 >"$work/quiet" 2>/dev/null </dev/null
+[ -s "$work/quiet" ] && fail "--log with no input wrote: $(cat -A "$work/quiet")"
+
 [ $failures -eq 0 ] && echo "widgets: all checks passed"
 exit $((failures > 0))
