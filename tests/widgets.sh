@@ -17,6 +17,9 @@ trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# A key for é, on keycode 250, which Xvfb's keyboard leaves to spare
+xmodmap -e 'keycode 250 = eacute Eacute'
+
 # Waits up to 30 seconds for a line number N in FILE, which must be exactly TEXT
 expectline() {
   local file=$1 n=$2 want=$3 got
@@ -34,10 +37,13 @@ run() {
   "$bin" --log --tickrate "$rate" >"$out" 2>"$work/err.$rate" </dev/null &
   pid=$!
   id=$(titledwindow $pid '^orrery: widgets$' 30)
-  [ -n "$id" ] || { fail "tickrate $rate: no window titled \"orrery: widgets\""; kill $pid; pid=; return; }
-  # A key for é, on keycode 250, which Xvfb's keyboard leaves to spare. The server resets
-  # its keyboard once its last client goes, so this is done while the program is connected.
-  xmodmap -e 'keycode 250 = eacute Eacute'
+  if [ -z "$id" ]; then
+    kill $pid 2>/dev/null
+    wait $pid
+    fail "tickrate $rate: no window titled \"orrery: widgets\" (status $?); it said: $(grep -v '^INFO' "$work/err.$rate" | tail -n 5)"
+    pid=
+    return
+  fi
   xdotool windowfocus --sync "$id"
   clickat 100 40 && expectline "$out" 1 "button Start" &&
     clickat 100 100 && expectline "$out" 2 "toggle Sound off" &&
