@@ -362,6 +362,28 @@ TEST_F(widgets, textinputtakesnothingunfocusedandsubmitsonenter) {
     in.exit();
 }
 
+TEST_F(widgets, apressputsthecaretatthenearestboundary) {
+    // The text starts a quarter of the font size in: at 25. Each glyph moves on by its
+    // measure and the spacing.
+    const float spacing = 2, ab = MeasureTextEx(GetFontDefault(), "ab", 20, spacing).x + spacing;
+    const float a = MeasureTextEx(GetFontDefault(), "a", 20, spacing).x + spacing;
+    const struct {
+        float x;
+        size_t caret;
+    } cases[] = {{21, 0}, {25 + ab, 2}, {25 + a / 2 + 1, 1}, {25 + a / 2 - 1, 0}, {219, 5}};
+    for (const auto& c : cases) {
+        textinput in(orrery::DEFAULT, 20, 20, 200, 30, 0, "");
+        in.boot();
+        in.content =
+            "ab\xC3\xA9"
+            "c";
+        in.movecaret(0);
+        tick({&in}, {press(c.x, 30), release(c.x, 30)});
+        EXPECT_EQ(in.caret(), c.caret) << c.x;
+        in.exit();
+    }
+}
+
 TEST(utf8, countsandrepairs) {
     EXPECT_EQ(orrery::nodes::codepoints(""), 0u);
     EXPECT_EQ(orrery::nodes::codepoints("h\xC3\xA9llo"), 5u);

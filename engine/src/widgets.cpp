@@ -85,6 +85,14 @@ void stretch(const Texture2D& t, Rectangle r, Color tint) {
     DrawTexturePro(t, {0, 0, float(t.width), float(t.height)}, r, {0, 0}, 0, tint);
 }
 
+// How far DrawTextEx moves along for code point cp (-1 for a bad byte, drawn as U+FFFD)
+float advance(const Font& f, int32_t cp, float fs, float spacing) {
+    if (f.baseSize <= 0 || f.glyphs == nullptr) return 0;
+    const int g = GetGlyphIndex(f, cp >= 0 ? cp : int(REPLACEMENT));
+    const float a = f.glyphs[g].advanceX != 0 ? float(f.glyphs[g].advanceX) : f.recs[g].width;
+    return a * fs / float(f.baseSize) + spacing;
+}
+
 // The next enabled, focusable member after (or before) the focused one, wrapping round
 void move(focus& f, int32_t direction) {
     const auto n = static_cast<int32_t>(f.members.size());
@@ -465,6 +473,11 @@ void textinput::tick() {
         movecaret(at);
     if (!focused()) return;
     const input::events& e = input::current();
+    for (int32_t i = 0; i < e.buttoncount; i++) {
+        const input::buttonevent& b = e.buttons[i];
+        if (b.button == MOUSE_BUTTON_LEFT && b.down && CheckCollisionPointRec(b.at, area()))
+            movecaret(nearest(b.at.x));
+    }
     for (int32_t i = 0; i < e.charcount; i++) insert(static_cast<uint32_t>(e.chars[i]));
     for (int32_t i = 0; i < e.keycount; i++) {
         const input::keyevent& k = e.keys[i];
@@ -480,17 +493,23 @@ void textinput::tick() {
 
 float textinput::width(size_t bytes) const {
     const Font f = font();
-    if (f.baseSize <= 0) return 0;
-    const float scale = fs / float(f.baseSize);
     float w = 0;
     size_t len = 0;
-    for (size_t i = 0; i < bytes && i < content.size(); i += len) {
-        const int32_t cp = decode(content, i, len);
-        const int g = GetGlyphIndex(f, cp >= 0 ? cp : int(REPLACEMENT));
-        const float advance = f.glyphs[g].advanceX != 0 ? float(f.glyphs[g].advanceX) : f.recs[g].width;
-        w += advance * scale + spacing();
-    }
+    for (size_t i = 0; i < bytes && i < content.size(); i += len)
+        w += advance(f, decode(content, i, len), fs, spacing());
     return w;
+}
+
+size_t textinput::nearest(float x) const {
+    const Font f = font();
+    float edge = pos.x + fs / 4 - scroll;  // Where the text starts as drawn
+    size_t len = 0, i = 0;
+    for (; i < content.size(); i += len) {
+        const float step = advance(f, decode(content, i, len), fs, spacing());
+        if (x < edge + step / 2) break;
+        edge += step;
+    }
+    return i;
 }
 
 void textinput::draw() {
