@@ -192,7 +192,8 @@ TEST_F(widgets, tabandshifttabfollowthelistorderskippingwhatcannotfocus) {
         {{key(KEY_LEFT_SHIFT), key(KEY_TAB), keyup(KEY_TAB), keyup(KEY_LEFT_SHIFT)}, &s},
         {{key(KEY_RIGHT_SHIFT)}, &s},  // Held across ticks
         {{key(KEY_TAB)}, &t},
-        {{keyup(KEY_RIGHT_SHIFT), key(KEY_TAB), key(KEY_TAB)}, &a},
+        {{key(KEY_LEFT_SHIFT), keyup(KEY_LEFT_SHIFT), key(KEY_TAB)}, &a},  // The right one still held
+        {{keyup(KEY_RIGHT_SHIFT), key(KEY_TAB), key(KEY_TAB)}, &s},
         {{press(10, 130)}, &s},      // A press on a member focuses it
         {{press(10, 40)}, nullptr},  // A label takes no focus
         {{press(10, 95)}, nullptr},  // Nor does a disabled member
@@ -200,7 +201,8 @@ TEST_F(widgets, tabandshifttabfollowthelistorderskippingwhatcannotfocus) {
     int n = 0;
     for (const auto& step : steps) {
         tick(all, step.events);
-        EXPECT_EQ(ring.current, step.focused) << "step " << n++;
+        EXPECT_EQ(ring.current, step.focused) << "step " << n;
+        n++;
     }
     // Leaving at exit clears the focus it held
     tick(all, {key(KEY_TAB)});
@@ -489,6 +491,17 @@ TEST_F(widgets, slidersjumpdragandstep) {
         EXPECT_EQ(ticks, c.changes) << c.name;
         s.exit();
     }
+}
+
+TEST_F(widgets, thewidestrangeslidesandstepswithoutoverflow) {
+    slider s(orrery::DEFAULT, 20, 100, 200, 20, -3e38f, 3e38f, 0);
+    s.boot();
+    SetMousePosition(170, 110);
+    tick({&s}, {press(170, 110), release(170, 110)});
+    EXPECT_NEAR(s.value, 1.5e38f, 1e33f);
+    tick({&s}, {key(KEY_LEFT)});
+    EXPECT_NEAR(s.value, 1.5e38f - 6e36f, 1e33f);
+    s.exit();
 }
 
 TEST_F(widgets, aheldpointerdragstheslider) {

@@ -167,9 +167,9 @@ void focus::step() {
     for (int32_t i = 0; i < e.keycount; i++) {
         const input::keyevent& k = e.keys[i];
         if (k.key == KEY_LEFT_SHIFT || k.key == KEY_RIGHT_SHIFT) {
-            if (k.action != input::REPEAT) shift = k.action == input::PRESS;
+            if (k.action != input::REPEAT) shifts[k.key == KEY_RIGHT_SHIFT] = k.action == input::PRESS;
         } else if (k.key == KEY_TAB && editing(k) && !members.empty()) {
-            move(*this, shift ? -1 : 1);
+            move(*this, shifts[0] || shifts[1] ? -1 : 1);
         }
     }
     if (current != nullptr && !current->enabled) current = nullptr;
@@ -330,8 +330,11 @@ void slider::settle() {
     if (value > max) value = max;
 }
 
+// The range in double: max - min overflows a float on the widest ranges
+double slider::range() const { return double(max) - double(min); }
+
 void slider::moveto(float x) {
-    value = size.x > 0 ? min + (x - pos.x) / size.x * (max - min) : min;
+    value = size.x > 0 ? static_cast<float>(min + double(x - pos.x) / size.x * range()) : min;
     settle();
 }
 
@@ -368,12 +371,12 @@ void slider::tick() {
     }
     if (dragging) moveto(input::pointer().x);
     if (focused()) {
-        const float inc = step > 0 ? step : (max - min) / 100;
+        const double inc = step > 0 ? step : range() / 100;
         for (int32_t i = 0; i < e.keycount; i++) {
             const input::keyevent& k = e.keys[i];
             if (!editing(k)) continue;
-            if (k.key == KEY_LEFT || k.key == KEY_DOWN) value -= inc;
-            if (k.key == KEY_RIGHT || k.key == KEY_UP) value += inc;
+            if (k.key == KEY_LEFT || k.key == KEY_DOWN) value = static_cast<float>(value - inc);
+            if (k.key == KEY_RIGHT || k.key == KEY_UP) value = static_cast<float>(value + inc);
             if (k.key == KEY_HOME) value = min;
             if (k.key == KEY_END) value = max;
             settle();
@@ -390,7 +393,7 @@ void slider::draw() {
     const orrery::theme& t = look();
     const int32_t s = !enabled ? 0 : dragging ? 2 : hovered() || focused() ? 1 : 0;
     const Rectangle r = bounds();
-    const float fraction = max > min ? (value - min) / (max - min) : 0;
+    const auto fraction = static_cast<float>(max > min ? (double(value) - min) / range() : 0);
     const float x = r.x + fraction * r.width;
     const Texture2D &track = images.first, &knob = images.second;
     if (track.id != 0) {
