@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs orrery from a build into a temporary prefix, then builds an example outside
 # the tree against the installed package, once with CMake and once with pkg-config,
-# and runs both (in a window when DISPLAY is set, headless otherwise).
+# and runs both (in a window when DISPLAY is set, headless otherwise). From a web build
+# (emscripten's), the examples are built with emscripten instead, as a game of one's own
+# is, and each must come out as a page on orrery's shell, with an index and the text
+# example's font preloaded.
 #   tests/package.sh SOURCE_DIR BUILD_DIR
 set -u
 src=$(readlink -f "$1")
@@ -13,9 +16,28 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 for f in include/crier/term include/orrery/program include/orrery/scenes/scene include/orrery/scenes/nodes \
-  include/orrery/scenes/node2d lib/liborrery.a lib/cmake/orrery/orrery-config.cmake lib/pkgconfig/orrery.pc; do
+  include/orrery/scenes/node2d lib/liborrery.a lib/cmake/orrery/orrery-config.cmake lib/pkgconfig/orrery.pc \
+  lib/cmake/orrery/web/web.cmake lib/cmake/orrery/web/shell.html; do
   [ -f "$work/prefix/$f" ] || fail "not installed: $f"
 done
+
+# A web build: raylib for the web from scripts/setup beside the installed package
+if grep -q '^CMAKE_TOOLCHAIN_FILE.*Emscripten' "$build/CMakeCache.txt"; then
+  export NODE_PATH=/usr/share/nodejs
+  roots="$work/prefix;/usr/local/web"
+  emcmake cmake -S "$src/examples" -B "$work/web" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$roots" -DCMAKE_FIND_ROOT_PATH="$roots" >"$work/web.log" 2>&1 &&
+    cmake --build "$work/web" -j "$(nproc)" >>"$work/web.log" 2>&1 || { tail -n 30 "$work/web.log"; fail "emscripten build"; }
+  for example in "$src"/examples/*.cpp; do
+    name=example-$(basename "$example" .cpp)
+    for f in "$name.html" "$name.js" "$name.wasm"; do [ -f "$work/web/$f" ] || fail "no $f"; done
+    grep -q 'window.orrery' "$work/web/$name.html" 2>/dev/null || fail "$name.html is not on orrery's page"
+    grep -q "$name.html" "$work/web/index.html" 2>/dev/null || fail "index.html does not link $name.html"
+  done
+  [ -s "$work/web/example-text.data" ] || fail "the text example's font was not preloaded"
+  [ $failures -eq 0 ] && echo "package: all checks passed"
+  exit $((failures > 0))
+fi
 
 # CMake: the examples folder is a project of its own when built alone
 cmake -S "$src/examples" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/cmake.log" 2>&1 &&
