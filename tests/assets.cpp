@@ -103,6 +103,95 @@ std::vector<std::string> faults(const std::string& out) {
     return lines;
 }
 
+struct badfile {
+    const char* what;
+    const char* kind;  // texture, image or font
+    std::string (*make)(fixtures&);
+    const char* reason;
+    bool nowindow = false;
+};
+
+std::string missing(fixtures& f) { return f.dir + "/nothing.png"; }
+std::string empty(fixtures& f) { return f.write("empty.png", ""); }
+std::string truncatedpng(fixtures& f) {
+    const std::string whole = fixtures::read(f.png("whole.png", 32, 32, ORANGE));
+    return f.write("cut.png", whole.substr(0, whole.size() / 2));
+}
+std::string truncatedfont(fixtures& f) {
+    return f.write("cut.ttf", fixtures::read(FONTFILE).substr(0, 2000));
+}
+std::string prose(fixtures& f) { return f.write("notes.png", "these are not pixels\n"); }
+std::string directory(fixtures& f) { return f.subdir("folder.png"); }
+std::string unreadable(fixtures& f) {
+    const std::string path = f.png("locked.png", 4, 4, RED);
+    chmod(path.c_str(), 0);
+    return path;
+}
+std::string unreadablefont(fixtures& f) {
+    const std::string path = f.write("locked.ttf", fixtures::read(FONTFILE));
+    chmod(path.c_str(), 0);
+    return path;
+}
+std::string goodpng(fixtures& f) { return f.png("good.png", 4, 4, RED); }
+std::string goodfont(fixtures&) { return FONTFILE; }
+std::string pngasfont(fixtures& f) { return f.write("font.ttf", fixtures::read(goodpng(f))); }
+
+// Opens the window only once the rows that need none have run: under ctest each test has a
+// process of its own, so they see a process that never had one
+class badfiles : public windowed {
+protected:
+    static void SetUpTestSuite() {}
+};
+
+TEST_F(badfiles, eachgivesoneerrorlineandtheplaceholder) {
+    const badfile cases[] = {
+        {"no window yet", "texture", goodpng, "no window yet", true},
+        {"no window yet", "font", goodfont, "no window yet", true},
+        {"missing", "texture", missing, "no such file"},
+        {"missing", "image", missing, "no such file"},
+        {"missing", "font", missing, "no such file"},
+        {"empty", "texture", empty, "empty"},
+        {"empty", "font", empty, "empty"},
+        {"truncated", "texture", truncatedpng, "truncated"},
+        {"truncated", "image", truncatedpng, "truncated"},
+        {"truncated", "font", truncatedfont, "truncated"},
+        {"not an image", "texture", prose, "not an image"},
+        {"not an image", "image", prose, "not an image"},
+        {"not a font", "font", pngasfont, "not a font"},
+        {"a directory", "texture", directory, "a directory"},
+        {"a directory", "font", directory, "a directory"},
+        {"no read permission", "texture", unreadable, "no read permission"},
+        {"no read permission", "font", unreadablefont, "no read permission"},
+    };
+    for (const badfile& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ", " + c.what);
+        fixtures f;
+        const std::string path = c.make(f);
+        orrery::assets assets;
+        const std::string kind = c.kind;
+        if (c.nowindow && IsWindowReady()) CloseWindow();  // Only when run after other tests
+        if (!c.nowindow) windowed::SetUpTestSuite();
+        std::string out;
+        {
+            const withoutdacoverride held;
+            capturedstdout capture;
+            if (kind == "texture") {
+                EXPECT_EQ(assets.texture(path), assets.placeholder());
+            } else if (kind == "image") {
+                EXPECT_EQ(assets.image(path), assets.placeholderimage());
+            } else {
+                EXPECT_EQ(assets.font(path, 20), assets.placeholderfont());
+            }
+            out = capture.text();
+        }
+        const std::string line = "cannot load " + kind + " \"" + path + "\"" +
+                                 (kind == "font" ? " at size 20" : "") + ": " + c.reason;
+        const std::vector<std::string> lines = faults(out);
+        ASSERT_EQ(lines.size(), 1u) << out;
+        EXPECT_NE(lines[0].find(line), std::string::npos) << lines[0];
+    }
+}
+
 using store = windowed;
 
 TEST_F(store, thesamepathgivesthesameasset) {
@@ -199,88 +288,6 @@ TEST_F(counted, afterthewindowclosesonlymemoryisfreed) {
     EXPECT_EQ(fontsfreed, 0);  // Its glyphs are freed all the same: the sanitizers would say
     EXPECT_EQ(imagesfreed, 1);
     SetUpTestSuite();
-}
-
-struct badfile {
-    const char* what;
-    const char* kind;  // texture, image or font
-    std::string (*make)(fixtures&);
-    const char* reason;
-    bool nowindow = false;
-};
-
-std::string missing(fixtures& f) { return f.dir + "/nothing.png"; }
-std::string empty(fixtures& f) { return f.write("empty.png", ""); }
-std::string truncatedpng(fixtures& f) {
-    const std::string whole = fixtures::read(f.png("whole.png", 32, 32, ORANGE));
-    return f.write("cut.png", whole.substr(0, whole.size() / 2));
-}
-std::string truncatedfont(fixtures& f) {
-    return f.write("cut.ttf", fixtures::read(FONTFILE).substr(0, 2000));
-}
-std::string prose(fixtures& f) { return f.write("notes.png", "these are not pixels\n"); }
-std::string directory(fixtures& f) { return f.subdir("folder.png"); }
-std::string unreadable(fixtures& f) {
-    const std::string path = f.png("locked.png", 4, 4, RED);
-    chmod(path.c_str(), 0);
-    return path;
-}
-std::string unreadablefont(fixtures& f) {
-    const std::string path = f.write("locked.ttf", fixtures::read(FONTFILE));
-    chmod(path.c_str(), 0);
-    return path;
-}
-std::string goodpng(fixtures& f) { return f.png("good.png", 4, 4, RED); }
-std::string goodfont(fixtures&) { return FONTFILE; }
-std::string pngasfont(fixtures& f) { return f.write("font.ttf", fixtures::read(goodpng(f))); }
-
-TEST_F(store, eachbadfilegivesoneerrorlineandtheplaceholder) {
-    const badfile cases[] = {
-        {"missing", "texture", missing, "no such file"},
-        {"missing", "image", missing, "no such file"},
-        {"missing", "font", missing, "no such file"},
-        {"empty", "texture", empty, "empty"},
-        {"empty", "font", empty, "empty"},
-        {"truncated", "texture", truncatedpng, "truncated"},
-        {"truncated", "image", truncatedpng, "truncated"},
-        {"truncated", "font", truncatedfont, "truncated"},
-        {"not an image", "texture", prose, "not an image"},
-        {"not an image", "image", prose, "not an image"},
-        {"not a font", "font", pngasfont, "not a font"},
-        {"a directory", "texture", directory, "a directory"},
-        {"a directory", "font", directory, "a directory"},
-        {"no read permission", "texture", unreadable, "no read permission"},
-        {"no read permission", "font", unreadablefont, "no read permission"},
-        {"no window yet", "texture", goodpng, "no window yet", true},
-        {"no window yet", "font", goodfont, "no window yet", true},
-    };
-    for (const badfile& c : cases) {
-        SCOPED_TRACE(std::string(c.kind) + ", " + c.what);
-        fixtures f;
-        const std::string path = c.make(f);
-        orrery::assets assets;
-        const std::string kind = c.kind;
-        if (c.nowindow) CloseWindow();
-        std::string out;
-        {
-            const withoutdacoverride held;
-            capturedstdout capture;
-            if (kind == "texture") {
-                EXPECT_EQ(assets.texture(path), assets.placeholder());
-            } else if (kind == "image") {
-                EXPECT_EQ(assets.image(path), assets.placeholderimage());
-            } else {
-                EXPECT_EQ(assets.font(path, 20), assets.placeholderfont());
-            }
-            out = capture.text();
-        }
-        if (c.nowindow) SetUpTestSuite();
-        const std::string line = "cannot load " + kind + " \"" + path + "\"" +
-                                 (kind == "font" ? " at size 20" : "") + ": " + c.reason;
-        const std::vector<std::string> lines = faults(out);
-        ASSERT_EQ(lines.size(), 1u) << out;
-        EXPECT_NE(lines[0].find(line), std::string::npos) << lines[0];
-    }
 }
 
 TEST_F(store, fontsizesoutofrangegivetheplaceholder) {
