@@ -3,7 +3,9 @@
 //
 //   --fps N       raylib's frame target; 0 for none (default: the monitor's, or 60)
 //   --tickrate N  ticks per second (default 60)
-//   --report      at exit, print one line: ticks T dropped D seconds S
+//   --seconds N   stop after N seconds
+//   --report      at exit, print one line: ticks T dropped D seconds S (S: the time from
+//                 the first frame to the last)
 #include <chrono>
 #include <cstdio>
 #include <orrery/scenes/node2d>
@@ -53,7 +55,8 @@ class ticks : public orrery::program {
 public:
     orrery::scene s;
     example::capture shot;
-    long fps = -1;  // Negative: the monitor's
+    long fps = -1;      // Negative: the monitor's
+    long seconds = -1;  // Negative: no limit
     uint64_t ran = 0;
     std::chrono::steady_clock::time_point first, last;
 
@@ -78,6 +81,7 @@ public:
         last = std::chrono::steady_clock::now();
         if (count.frames == 0) first = last;
         s.draw();
+        if (seconds >= 0 && last - first >= std::chrono::seconds(seconds)) quit = true;
     }
     void exit() override { s.exit(); }
 
@@ -87,10 +91,12 @@ private:
 };
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--fps N", "--tickrate N", "--report"});
+    const example::options o =
+        example::parse(argc, argv, {"--fps N", "--tickrate N", "--seconds N", "--report"});
     ticks app;
     app.fps = o.number("--fps", -1);
     app.tickrate = int32_t(o.number("--tickrate", 60, 1));
+    app.seconds = o.number("--seconds", -1);
     const int status = example::run(app, app.shot, o);
     if (o.has("--report")) {
         const double seconds = std::chrono::duration<double>(app.last - app.first).count();
