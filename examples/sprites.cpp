@@ -3,6 +3,7 @@
 //   --missing  the crate asks for a file that does not exist, and shows the placeholder
 //
 // The sheet is examples/assets/sheet.png, drawn by examples/assets/makesheet.py
+#include <cmath>
 #include <orrery/assets>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/sprite>
@@ -25,7 +26,7 @@ struct walker : orrery::nodes::sprite {
 // A quarter turn a second
 struct spinner : orrery::nodes::sprite {
     using sprite::sprite;
-    void tick() override { rotation += 90 * static_cast<float>(tickseconds); }
+    void tick() override { rotation = std::fmod(rotation + 90 * static_cast<float>(tickseconds), 360.0f); }
 };
 
 class sprites : public orrery::program {
@@ -58,7 +59,7 @@ public:
         crate.flipx = true;
         gem.texture = again;
         gem.source = cell(2, 1);
-        for (orrery::nodes::sprite* n : {static_cast<orrery::nodes::sprite*>(&walk), static_cast<orrery::nodes::sprite*>(&turn), &crate, &gem}) n->tickseconds = tickseconds();
+        walk.tickseconds = turn.tickseconds = tickseconds();  // The step of one tick at tickrate
 
         s.clear = Color{40, 44, 52, 255};
         s.nodes = {&walk, &turn, &crate, &gem, &shot};
