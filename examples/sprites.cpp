@@ -69,7 +69,7 @@ public:
         for (int32_t n = dueticks(); n > 0; n--) s.tick();
     }
     void draw() override { s.draw(); }
-    // The store goes before the window does, so its textures leave with their context
+    // orrery::run closes the window after exit(): clear the store while its textures can still be freed
     void exit() override {
         s.exit();
         store.clear();
