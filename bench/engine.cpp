@@ -188,11 +188,15 @@ void texttickengine(benchmark::State& state) {
 constexpr int COLUMNS = 4, ROWS = 2, FRAMES = 8;
 constexpr double FPS = 10, STEP = 1.0 / 60;
 
-// A 64 by 32 sheet of 16-pixel cells
+// A 64 by 32 sheet of 16-pixel cells, drawn once so that neither side's counted frame
+// pays for the driver's first textured draw
 Texture2D makesheet() {
     Image im = GenImageChecked(64, 32, 16, 16, shade, WHITE);
     const Texture2D t = LoadTextureFromImage(im);
     UnloadImage(im);
+    BeginDrawing();
+    DrawTexture(t, 0, 0, WHITE);
+    EndDrawing();
     return t;
 }
 
@@ -217,7 +221,7 @@ void spriteframeengine(benchmark::State& state) {
         one.played = i * 0.01;  // Not all on one frame
         s.nodes.push_back(&one);
     }
-    s.tick();  // Outside the counted function: callgrind counts frames the loop runs
+    s.tick();  // A first frame, so that the allocations counted are those of steady frames
     s.draw();
     const size_t before = allocations();
     for (auto _ : state) animatedengineframe(s);
