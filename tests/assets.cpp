@@ -43,8 +43,8 @@ public:
         made.push_back(path);
         return path;
     }
-    // A PNG of one colour, w by h
-    std::string png(const std::string& name, int w, int h, Color colour) {
+    // A picture of one colour, w by h, in the format its name ends with
+    std::string picture(const std::string& name, int w, int h, Color colour) {
         const std::string path = dir + "/" + name;
         Image im = GenImageColor(w, h, colour);
         ExportImage(im, path.c_str());
@@ -114,8 +114,17 @@ struct badfile {
 std::string missing(fixtures& f) { return f.dir + "/nothing.png"; }
 std::string empty(fixtures& f) { return f.write("empty.png", ""); }
 std::string truncatedpng(fixtures& f) {
-    const std::string whole = fixtures::read(f.png("whole.png", 32, 32, ORANGE));
+    const std::string whole = fixtures::read(f.picture("whole.png", 32, 32, ORANGE));
     return f.write("cut.png", whole.substr(0, whole.size() / 2));
+}
+// The first half of a picture in another format: its header says more than is there
+std::string truncatedbmp(fixtures& f) {
+    const std::string whole = fixtures::read(f.picture("whole.bmp", 32, 32, ORANGE));
+    return f.write("cut.bmp", whole.substr(0, whole.size() / 2));
+}
+std::string truncatedqoi(fixtures& f) {
+    const std::string whole = fixtures::read(f.picture("whole.qoi", 32, 32, ORANGE));
+    return f.write("cut.qoi", whole.substr(0, whole.size() / 2));
 }
 std::string truncatedfont(fixtures& f) {
     return f.write("cut.ttf", fixtures::read(FONTFILE).substr(0, 2000));
@@ -123,7 +132,7 @@ std::string truncatedfont(fixtures& f) {
 std::string prose(fixtures& f) { return f.write("notes.png", "these are not pixels\n"); }
 std::string directory(fixtures& f) { return f.subdir("folder.png"); }
 std::string unreadable(fixtures& f) {
-    const std::string path = f.png("locked.png", 4, 4, RED);
+    const std::string path = f.picture("locked.png", 4, 4, RED);
     chmod(path.c_str(), 0);
     return path;
 }
@@ -132,7 +141,7 @@ std::string unreadablefont(fixtures& f) {
     chmod(path.c_str(), 0);
     return path;
 }
-std::string goodpng(fixtures& f) { return f.png("good.png", 4, 4, RED); }
+std::string goodpng(fixtures& f) { return f.picture("good.png", 4, 4, RED); }
 std::string goodfont(fixtures&) { return FONTFILE; }
 std::string pngasfont(fixtures& f) { return f.write("font.ttf", fixtures::read(goodpng(f))); }
 
@@ -154,6 +163,8 @@ TEST_F(badfiles, eachgivesoneerrorlineandtheplaceholder) {
         {"empty", "font", empty, "empty"},
         {"truncated", "texture", truncatedpng, "truncated"},
         {"truncated", "image", truncatedpng, "truncated"},
+        {"truncated BMP", "image", truncatedbmp, "truncated"},
+        {"truncated QOI", "texture", truncatedqoi, "truncated"},
         {"truncated", "font", truncatedfont, "truncated"},
         {"not an image", "texture", prose, "not an image"},
         {"not an image", "image", prose, "not an image"},
@@ -194,9 +205,28 @@ TEST_F(badfiles, eachgivesoneerrorlineandtheplaceholder) {
 
 using store = windowed;
 
+// Told apart by their first bytes, whatever the name says
+TEST_F(store, pngbmpandqoiload) {
+    fixtures f;
+    for (const char* name : {"a.png", "a.bmp", "a.qoi"}) {
+        const std::string written = f.picture(name, 3, 2, Color{10, 200, 30, 255});
+        const std::string renamed = f.write(std::string(name) + ".dat", fixtures::read(written));
+        orrery::assets assets;
+        for (const std::string& path : {written, renamed}) {
+            const Image* im = assets.image(path);
+            ASSERT_NE(im, assets.placeholderimage()) << path;
+            EXPECT_EQ(im->width, 3) << path;
+            EXPECT_EQ(im->height, 2) << path;
+            EXPECT_EQ(GetImageColor(*im, 2, 1), (Color{10, 200, 30, 255})) << path;
+            EXPECT_NE(assets.texture(path), assets.placeholder()) << path;
+            EXPECT_EQ(assets.texture(path)->width, 3) << path;
+        }
+    }
+}
+
 TEST_F(store, thesamepathgivesthesameasset) {
     fixtures f;
-    const std::string a = f.png("a.png", 8, 4, RED), b = f.png("b.png", 2, 2, GREEN);
+    const std::string a = f.picture("a.png", 8, 4, RED), b = f.picture("b.png", 2, 2, GREEN);
     orrery::assets assets;
     const Texture2D* first = assets.texture(a);
     EXPECT_NE(first->id, 0u);
@@ -204,7 +234,7 @@ TEST_F(store, thesamepathgivesthesameasset) {
     EXPECT_EQ(assets.texture(a), first);
     EXPECT_NE(assets.texture(b), first);
     // Handles stay put however much more the store loads
-    for (int i = 0; i < 20; i++) assets.texture(f.png("more" + std::to_string(i) + ".png", 1, 1, BLUE));
+    for (int i = 0; i < 20; i++) assets.texture(f.picture("more" + std::to_string(i) + ".png", 1, 1, BLUE));
     EXPECT_EQ(assets.texture(a), first);
     EXPECT_EQ(first->width, 8);
 
@@ -246,7 +276,7 @@ protected:
 
 TEST_F(counted, eachresourceisunloadedonce) {
     fixtures f;
-    const std::string a = f.png("a.png", 4, 4, RED), b = f.png("b.png", 4, 4, GREEN);
+    const std::string a = f.picture("a.png", 4, 4, RED), b = f.picture("b.png", 4, 4, GREEN);
     {
         orrery::assets assets;
         count(assets);
@@ -275,7 +305,7 @@ TEST_F(counted, eachresourceisunloadedonce) {
 
 TEST_F(counted, afterthewindowclosesonlymemoryisfreed) {
     fixtures f;
-    const std::string a = f.png("a.png", 4, 4, RED);
+    const std::string a = f.picture("a.png", 4, 4, RED);
     {
         orrery::assets assets;
         count(assets);
