@@ -3,8 +3,8 @@
 # the tree against the installed package, once with CMake and once with pkg-config,
 # and runs both (in a window when DISPLAY is set, headless otherwise). From a web build
 # (emscripten's), the examples are built with emscripten instead, as a game of one's own
-# is, and each must come out as a page on orrery's shell, with an index and the text
-# example's font preloaded.
+# is, and each must come out as a page on orrery's shell, with an index and the files
+# the text and sprites examples read preloaded.
 #   tests/package.sh SOURCE_DIR BUILD_DIR
 set -u
 src=$(readlink -f "$1")
@@ -35,6 +35,7 @@ if grep -q '^CMAKE_TOOLCHAIN_FILE.*Emscripten' "$build/CMakeCache.txt"; then
     grep -q "$name.html" "$work/web/index.html" 2>/dev/null || fail "index.html does not link $name.html"
   done
   [ -s "$work/web/example-text.data" ] || fail "the text example's font was not preloaded"
+  [ -s "$work/web/example-sprites.data" ] || fail "the sprites example's sheet was not preloaded"
   [ $failures -eq 0 ] && echo "package: all checks passed"
   exit $((failures > 0))
 fi
