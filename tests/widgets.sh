@@ -52,11 +52,8 @@ run() {
     clickat 180 200 && expectline "$out" 4 "slider Volume 0.80" &&
     clickat 140 256 && xdotool type --delay 20 h && xdotool key eacute && xdotool type --delay 20 llo &&
     xdotool key Return && expectline "$out" 5 "submit héllo"
-  # Held until the program ends: raylib looks for Escape in its per-frame key state, where a
-  # press and release inside one frame leave no trace
-  xdotool keydown Escape
+  pressescape "$id"
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  xdotool keyup Escape
   kill -0 $pid 2>/dev/null && { fail "tickrate $rate: Escape did not end the program"; kill $pid; }
   wait $pid
   pid=
