@@ -208,41 +208,47 @@ TEST(breakout, bricksofeachstrengthtaketheirhits) {
     EXPECT_EQ(hit.score, simulation::points(0));
 }
 
-// The fastest ball against obstacles exactly as thick as one step of it, the ball starting
-// at every phase of a step before them: it is always sent back, never through
+// The fastest ball against obstacles one step of it thick, and thinner, where checking only
+// where each step ends would miss them, starting at every phase of a step before them: it
+// is always sent back, never through
 TEST(breakout, thefastestballnevercrossesaonestepobstacle) {
-    breakout::field f;
-    f.radius = 0.5f;
-    const float step = f.ballspeed * breakout::MAXSPEED / breakout::TICKRATE;
-    f.brickheight = step - 2 * f.radius;  // Grown by the radius: one step thick
-    f.paddleheight = step - 2 * f.radius;
+    const float step = breakout::field{}.ballspeed * breakout::MAXSPEED / breakout::TICKRATE;
+    const float thicknesses[] = {1, 0.5f, 0.1f};  // In steps, grown by the ball's size
     const float phases[] = {0, 0.1f, 0.25f, 0.5f, 0.75f, 0.999f};
     const float angles[] = {0, 30, -59};
-    for (const float phase : phases)
-        for (const float degrees : angles) {
-            // A brick, from below
-            simulation s = open({0, 0}, degrees, breakout::MAXSPEED, f);
-            s.bricks[3][5] = 1;
-            s.bricks[0][0] = 1;
-            const Rectangle b = s.brick(3, 5);
-            const float ahead = (3 + phase) * step * std::cos(degrees * DEG2RAD);
-            s.ball = {b.x + b.width / 2 - ahead * std::tan(degrees * DEG2RAD),
-                      b.y + b.height + f.radius + ahead};
-            stepuntil(s, 10, [](const simulation& t) { return t.velocity.y > 0; });
-            EXPECT_EQ(s.bricks[3][5], 0) << "phase " << phase << " angle " << degrees;
-            EXPECT_GT(s.velocity.y, 0) << "phase " << phase << " angle " << degrees;
-            EXPECT_GE(s.ball.y, b.y + b.height) << "phase " << phase << " angle " << degrees;
+    for (const float thick : thicknesses)
+        for (const float phase : phases)
+            for (const float degrees : angles) {
+                breakout::field f;
+                f.radius = 0.1f;
+                f.brickheight = f.paddleheight = thick * step - 2 * f.radius;
+                const float ahead = (3 + phase) * step * std::cos(degrees * DEG2RAD);
+                const float aside = ahead * std::tan(degrees * DEG2RAD);
 
-            // The paddle, from above
-            simulation p = open({0, 0}, 180 + degrees, breakout::MAXSPEED, f);
-            p.paddle = p.lastpaddle = 300;
-            const float down = (3 + phase) * step * std::cos(degrees * DEG2RAD);
-            p.ball = {300 + down * std::tan(degrees * DEG2RAD), f.paddley - f.radius - down};
-            stepuntil(p, 10, [](const simulation& t) { return t.paddlehits > 0; });
-            EXPECT_EQ(p.paddlehits, 1) << "phase " << phase << " angle " << degrees;
-            EXPECT_LT(p.velocity.y, 0) << "phase " << phase << " angle " << degrees;
-            EXPECT_LE(p.ball.y, f.paddley) << "phase " << phase << " angle " << degrees;
-        }
+                // A brick, from below
+                simulation s = open({0, 0}, degrees, breakout::MAXSPEED, f);
+                s.bricks[3][5] = 1;
+                s.bricks[0][0] = 1;
+                const Rectangle b = s.brick(3, 5);
+                s.ball = {b.x + b.width / 2 - aside, b.y + b.height + f.radius + ahead};
+                stepuntil(s, 10, [](const simulation& t) { return t.velocity.y > 0; });
+                const auto where = [&] {
+                    return testing::Message()
+                           << "thickness " << thick << " phase " << phase << " angle " << degrees;
+                };
+                EXPECT_EQ(s.bricks[3][5], 0) << where();
+                EXPECT_GT(s.velocity.y, 0) << where();
+                EXPECT_GE(s.ball.y, b.y + b.height) << where();
+
+                // The paddle, from above
+                simulation p = open({0, 0}, 180 + degrees, breakout::MAXSPEED, f);
+                p.paddle = p.lastpaddle = 300;
+                p.ball = {300 + aside, f.paddley - f.radius - ahead};
+                stepuntil(p, 10, [](const simulation& t) { return t.paddlehits > 0; });
+                EXPECT_EQ(p.paddlehits, 1) << where();
+                EXPECT_LT(p.velocity.y, 0) << where();
+                EXPECT_LE(p.ball.y, f.paddley) << where();
+            }
 }
 
 // However it bounces, the ball never goes flatter than the paddle can send it

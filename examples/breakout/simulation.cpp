@@ -1,7 +1,7 @@
 // Breakout's rules
 #include "simulation.h"
 
-#include <algorithm>  // Required for: std::min(), std::max(), std::clamp()
+#include <algorithm>  // Required for: std::min(), std::max(), std::clamp(), std::count_if()
 #include <cmath>      // Required for: std::sin(), std::cos(), std::fabs(), std::isnan(), INFINITY
 
 namespace breakout {
@@ -91,8 +91,8 @@ Rectangle simulation::paddlebox() const {
 
 int32_t simulation::left() const {
     int32_t n = 0;
-    for (const auto& row : bricks)
-        for (const int32_t b : row) n += b > 0 ? 1 : 0;
+    for (const int32_t* row : bricks)
+        n += static_cast<int32_t>(std::count_if(row, row + COLUMNS, [](int32_t b) { return b > 0; }));
     return n;
 }
 

@@ -87,9 +87,9 @@ struct simulation {
     int32_t score = 0;
     int32_t lives = LIVES;
     phase state = SERVING;
-    uint64_t ticks = 0;       // Steps taken
-    int32_t paddlehits = 0;   // Times the paddle sent the ball back
-    event events[MAXEVENTS];  // What the last step did, in order
+    uint64_t ticks = 0;         // Steps taken
+    int32_t paddlehits = 0;     // Times the paddle sent the ball back
+    event events[MAXEVENTS]{};  // What the last step did, in order
     int32_t eventcount = 0;
 
     // A new game. A speed outside [MINSPEED, MAXSPEED] is clamped into it; NaN is 1.
