@@ -10,6 +10,7 @@
 #include <orrery/program>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
+#include <orrery/scenes/widgets>
 #include <vector>
 
 #include "allocations.h"
@@ -183,6 +184,64 @@ void texttickengine(benchmark::State& state) {
         benchmark::Counter(double(allocations() - before) / double(state.iterations()));
 }
 
+// 6. A frame, tick and draw, of N widgets of every kind sharing one focus
+[[gnu::noinline]] void widgetframe(orrery::scene& s) {
+    s.tick();
+    s.draw();
+}
+
+void widgetframeengine(benchmark::State& state) {
+    const auto n = size_t(state.range(0));
+    std::vector<orrery::nodes::label> labels;
+    std::vector<orrery::nodes::button> buttons;
+    std::vector<orrery::nodes::booleanbutton> toggles;
+    std::vector<orrery::nodes::checkbox> boxes;
+    std::vector<orrery::nodes::slider> sliders;
+    std::vector<orrery::nodes::textinput> inputs;
+    labels.reserve(n), buttons.reserve(n), toggles.reserve(n), boxes.reserve(n), sliders.reserve(n);
+    inputs.reserve(n);
+    orrery::nodes::focus ring;
+    orrery::scene s;
+    for (size_t i = 0; i < n; i++) {
+        const Vector2 at = place(int(i));
+        orrery::nodes::widget* w = nullptr;
+        switch (i % 6) {
+            case 0:
+                w = &labels.emplace_back(orrery::DEFAULT, at.x, at.y, 40, 12, "label");
+                break;
+            case 1:
+                w = &buttons.emplace_back(orrery::DEFAULT, at.x, at.y, 40, 12, "button");
+                break;
+            case 2:
+                w = &toggles.emplace_back(orrery::DEFAULT, at.x, at.y, 40, 12, "toggle");
+                break;
+            case 3:
+                w = &boxes.emplace_back(orrery::DEFAULT, at.x, at.y, 12, 12, "box");
+                break;
+            case 4:
+                w = &sliders.emplace_back(orrery::DEFAULT, at.x, at.y, 40, 12, 0, 1, 0.5f);
+                break;
+            default:
+                w = &inputs.emplace_back(orrery::DEFAULT, at.x, at.y, 40, 12, 0, "");
+                inputs.back().content = "text";
+        }
+        w->fs = 10;
+        w->group = &ring;
+        s.nodes.push_back(w);
+    }
+    crier::level.setvalue(0);
+    s.boot();
+    crier::level.setvalue(6);
+    widgetframe(s);
+    const size_t before = allocations();
+    for (auto _ : state) widgetframe(s);
+    state.counters["allocations_per_frame"] =
+        benchmark::Counter(double(allocations() - before) / double(state.iterations()));
+    state.counters["per_widget"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    s.exit();
+}
+
 }  // namespace
 
 BENCHMARK(coloredframeengine)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
@@ -199,6 +258,7 @@ BENCHMARK(suppressedlograw);
 BENCHMARK(writtenlogengine);
 BENCHMARK(writtenlograw);
 BENCHMARK(texttickengine);
+BENCHMARK(widgetframeengine)->Arg(1000);
 
 // The window opens before any case runs, so no case's first run pays for it
 int main(int argc, char** argv) {

@@ -34,6 +34,7 @@ check shapes 80,100=230,41,55 184,44=255,255,255 336,44=0,121,241 5,5=0,0,0
 check text 5,5=128,128,140 500,260=250,250,250 200,180=40,40,60
 check scenes 5,5=0,82,172
 check ticks 5,5=30,30,30
+check widgets 5,5=30,30,40 25,85=9,150,12 25,245=78,15,20
 
 [ $failures -eq 0 ] && echo "examples: all checks passed"
 exit $((failures > 0))

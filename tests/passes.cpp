@@ -26,7 +26,7 @@ struct actor : recorder {
     void boot() override { record("boot"); }
     void tick() override { record("tick"); }
     void draw() override { record("draw"); }
-    void exit() override { recorder::exit(); }
+    void exit() override { record("exit"); }
     void record(const std::string& call) {
         into->push_back(name + "." + call);
         if (call == when) act();
@@ -69,6 +69,25 @@ TEST_F(passes, changescenefrominsideapass) {
         orrery::frame(program);
         EXPECT_EQ(j, journal{"A.deleted"}) << call;
     }
+}
+
+TEST_F(passes, changescenefromanodesexitletstheexitfinish) {
+    journal j;
+    capturedstdout quiet;
+    app program;
+    auto* a = new recordingscene("A", &j);
+    auto* b = new recordingscene("B", &j);
+    recorder last("a1", &j);
+    actor trigger("a0", &j, "exit", [&] { program.changescene(b); });
+    a->nodes = {&trigger, &last};
+    program.changescene(a);
+    j.clear();
+    program.currentscene->exit();
+    EXPECT_EQ(j, (journal{"A.exit", "a0.exit", "B.boot", "a1.exit"})) << "every node exits once";
+    EXPECT_EQ(program.currentscene, b);
+    j.clear();
+    orrery::frame(program);
+    EXPECT_EQ(j, journal{"A.deleted"});
 }
 
 TEST_F(passes, addandremovewaitfortheendofthepass) {

@@ -73,13 +73,16 @@ orrery::program::~program() {
 void orrery::program::changescene(scene* scn) {
     if (scn == currentscene) return;
     // The old scene's nodes get their exit and nothing more: deleting a scene frees
-    // only its list, never the nodes it points to. A node's exit may itself install a
-    // scene, which is then replaced in turn.
+    // only its list, never the nodes it points to. A scene whose exit is under way (a
+    // node's exit asked for this) finishes that exit instead. A node's exit may itself
+    // install a scene, which is then replaced in turn.
     while (currentscene != nullptr) {
         scene* old = currentscene;
         currentscene = nullptr;
-        old->exit();
-        old->halted = true;
+        if (!old->exiting) {
+            old->exit();
+            old->halted = true;
+        }
         // Still inside one of its own passes: the pass must be let finish first
         if (old->depth > 0) {
             retired.push_back(old);

@@ -1,0 +1,549 @@
+// orrery: the widgets' input, focus and drawing
+#include <raylib.h>  // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTextEx(), MeasureTextEx(), ...
+
+#include <algorithm>  // Required for: std::find(), std::swap()
+#include <cmath>      // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
+#include <orrery/input>
+#include <orrery/scenes/widgets>
+
+namespace orrery::nodes {
+
+namespace {
+
+bool activated() {
+    return input::pressed(KEY_SPACE) || input::pressed(KEY_ENTER) || input::pressed(KEY_KP_ENTER);
+}
+
+bool editing(const input::keyevent& k) { return k.action == input::PRESS || k.action == input::REPEAT; }
+
+// The code point at s[i] and its length, or -1 and length 1 when s[i] starts no valid
+// sequence: a stray continuation, a truncated or overlong sequence, a surrogate, or a
+// value past U+10FFFF
+int32_t decode(const std::string& s, size_t i, size_t& len) {
+    const auto byte = [&s, i](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+    len = 1;
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return lead;
+    size_t n;
+    int32_t cp, lowest;
+    if ((lead & 0xE0) == 0xC0) {
+        n = 2, cp = lead & 0x1F, lowest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        n = 3, cp = lead & 0x0F, lowest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        n = 4, cp = lead & 0x07, lowest = 0x10000;
+    } else {
+        return -1;
+    }
+    if (s.size() - i < n) return -1;
+    for (size_t k = 1; k < n; k++) {
+        if ((byte(k) & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (byte(k) & 0x3F);
+    }
+    if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    len = n;
+    return cp;
+}
+
+// UTF-8 for a valid code point, into out; its length
+size_t encode(uint32_t cp, char* out) {
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (cp >> 12));
+        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (cp >> 18));
+    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 4;
+}
+
+constexpr uint32_t REPLACEMENT = 0xFFFD;
+
+// Rectangles in a clear colour cost a draw and show nothing: the default theme has many
+void fill(Rectangle r, Color c) {
+    if (c.a != 0) DrawRectangleRec(r, c);
+}
+
+void outline(Rectangle r, Color c) {
+    if (c.a != 0) DrawRectangleLinesEx(r, 1, c);
+}
+
+// A texture stretched over r
+void stretch(const Texture2D& t, Rectangle r, Color tint) {
+    DrawTexturePro(t, {0, 0, float(t.width), float(t.height)}, r, {0, 0}, 0, tint);
+}
+
+// How far DrawTextEx moves along for code point cp (-1 for a bad byte, drawn as U+FFFD)
+float advance(const Font& f, int32_t cp, float fs, float spacing) {
+    if (f.baseSize <= 0 || f.glyphs == nullptr) return 0;
+    const int g = GetGlyphIndex(f, cp >= 0 ? cp : int(REPLACEMENT));
+    const float a = f.glyphs[g].advanceX != 0 ? float(f.glyphs[g].advanceX) : f.recs[g].width;
+    return a * fs / float(f.baseSize) + spacing;
+}
+
+// The next enabled, focusable member after (or before) the focused one, wrapping round
+void move(focus& f, int32_t direction) {
+    const auto n = static_cast<int32_t>(f.members.size());
+    const auto it = std::find(f.members.begin(), f.members.end(), f.current);
+    const int32_t from = it != f.members.end() ? int32_t(it - f.members.begin()) : direction > 0 ? -1 : n;
+    for (int32_t k = 1; k <= n; k++) {
+        widget* w = f.members[size_t(((from + direction * k) % n + n) % n)];
+        if (w->enabled && w->focusable()) {
+            f.current = w;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+size_t codepoints(const std::string& s) {
+    size_t n = 0, len = 0;
+    for (size_t i = 0; i < s.size(); i += len, n++) decode(s, i, len);
+    return n;
+}
+
+bool repairutf8(std::string& s) {
+    size_t len = 0, i = 0;
+    while (i < s.size() && decode(s, i, len) >= 0) i += len;
+    if (i == s.size()) return false;
+    std::string fixed(s, 0, i);
+    char bytes[4];
+    for (; i < s.size(); i += len) {
+        if (decode(s, i, len) >= 0) {
+            fixed.append(s, i, len);
+        } else {
+            fixed.append(bytes, encode(REPLACEMENT, bytes));
+        }
+    }
+    s = std::move(fixed);
+    return true;
+}
+
+void texturepair::upload(const Image& a, const Image& b) {
+    // Booted again without an exit: the textures already loaded stay
+    if (first.id == 0 && a.data != nullptr) first = LoadTextureFromImage(a);
+    if (second.id == 0 && b.data != nullptr) second = LoadTextureFromImage(b);
+}
+
+void texturepair::unload() {
+    if (first.id != 0) UnloadTexture(first);
+    if (second.id != 0) UnloadTexture(second);
+    first = second = Texture2D{};
+}
+
+void focus::join(widget* w) {
+    if (std::find(members.begin(), members.end(), w) == members.end()) members.push_back(w);
+}
+
+void focus::leave(widget* w) {
+    members.erase(std::remove(members.begin(), members.end(), w), members.end());
+    if (current == w) current = nullptr;
+}
+
+void focus::step() {
+    const input::events& e = input::current();
+    for (int32_t i = 0; i < e.buttoncount; i++) {
+        const input::buttonevent& b = e.buttons[i];
+        if (b.button != MOUSE_BUTTON_LEFT || !b.down) continue;
+        // The last one drawn is the one on top
+        widget* hit = nullptr;
+        for (widget* w : members)
+            if (w->enabled && w->focusable() && CheckCollisionPointRec(b.at, w->area())) hit = w;
+        current = hit;
+    }
+    for (int32_t i = 0; i < e.keycount; i++) {
+        const input::keyevent& k = e.keys[i];
+        if (k.key == KEY_LEFT_SHIFT || k.key == KEY_RIGHT_SHIFT) {
+            if (k.action != input::REPEAT) shifts[k.key == KEY_RIGHT_SHIFT] = k.action == input::PRESS;
+        } else if (k.key == KEY_TAB && editing(k) && !members.empty()) {
+            move(*this, shifts[0] || shifts[1] ? -1 : 1);
+        }
+    }
+    if (current != nullptr && !current->enabled) current = nullptr;
+}
+
+void widget::boot() { ring().join(this); }
+
+void widget::tick() {
+    focus& f = ring();
+    if (!f.members.empty() && f.members.front() == this) f.step();
+}
+
+void widget::exit() { ring().leave(this); }
+
+bool widget::focused() const { return enabled && ring().current == this; }
+
+bool widget::hovered() const { return enabled && CheckCollisionPointRec(input::pointer(), area()); }
+
+Font widget::font() const {
+    const Font& given = look().font;
+    return given.texture.id != 0 ? given : GetFontDefault();
+}
+
+bool widget::drawable() const { return finite(pos.x, pos.y, size.x, size.y) && size.x > 0 && size.y > 0; }
+
+Color widget::dim(Color c) const {
+    if (!enabled) c.a = static_cast<unsigned char>(c.a / 2);
+    return c;
+}
+
+void label::drawcontent(Rectangle r, Color c) const {
+    if (content.empty()) return;
+    const Font f = font();
+    const Vector2 m = MeasureTextEx(f, content.c_str(), fs, spacing());
+    float x = r.x;
+    if (align == CENTER) x += (r.width - m.x) / 2;
+    if (align == RIGHT) x += r.width - m.x;
+    DrawTextEx(f, content.c_str(), {std::floor(x), std::floor(r.y + (r.height - m.y) / 2)}, fs, spacing(), c);
+}
+
+void label::draw() {
+    if (drawable()) drawcontent(bounds(), dim(txc.has_value() ? *txc : look().text));
+}
+
+void button::tick() {
+    widget::tick();
+    clicked = false;
+    if (!enabled) {
+        armed = false;
+        return;
+    }
+    const input::events& e = input::current();
+    const Rectangle r = area();
+    for (int32_t i = 0; i < e.buttoncount; i++) {
+        const input::buttonevent& b = e.buttons[i];
+        if (b.button != MOUSE_BUTTON_LEFT) continue;
+        const bool inside = CheckCollisionPointRec(b.at, r);
+        if (b.down) {
+            armed = inside;
+        } else {
+            if (armed && inside) click();
+            armed = false;
+        }
+    }
+    if (focused() && activated()) click();
+}
+
+int32_t button::state() const {
+    if (!enabled) return 0;
+    if (armed) return 2;
+    return hovered() || focused() ? 1 : 0;
+}
+
+void button::click() {
+    clicked = true;
+    if (onclick) onclick();
+}
+
+void button::draw() {
+    if (!drawable()) return;
+    const orrery::theme& t = look();
+    const int32_t s = state();
+    fill(bounds(), dim(t.button[s]));
+    outline(bounds(), dim(t.buttonborder[s]));
+    drawcontent(bounds(), dim(t.buttontext[s]));
+}
+
+void booleanbutton::click() {
+    on = !on;
+    this->button::click();
+    if (ontoggle) ontoggle(on);
+}
+
+void booleanbutton::draw() {
+    if (!drawable()) return;
+    const orrery::theme& t = look();
+    const int32_t s = state(), i = s + (on ? 0 : 3);
+    fill(bounds(), dim(t.booleanbutton[i]));
+    outline(bounds(), dim(t.booleanborder[i]));
+    drawcontent(bounds(), dim(t.booleantext[i].a != 0 ? t.booleantext[i] : t.buttontext[s]));
+}
+
+Rectangle checkbox::area() const {
+    Rectangle r = widget::area();
+    if (r.width > 0 && !content.empty())
+        r.width += fs / 2 + MeasureTextEx(font(), content.c_str(), fs, spacing()).x;
+    return r;
+}
+
+void checkbox::boot() {
+    button::boot();
+    images.upload(look().checkbox, look().checkboxchecked);
+}
+
+void checkbox::exit() {
+    images.unload();
+    button::exit();
+}
+
+void checkbox::click() {
+    checked = !checked;
+    this->button::click();
+    if (oncheck) oncheck(checked);
+}
+
+void checkbox::draw() {
+    if (!drawable()) return;
+    const orrery::theme& t = look();
+    const int32_t s = state(), i = s + (checked ? 0 : 3);
+    const Rectangle r = bounds();
+    const Texture2D& image = checked ? images.second : images.first;
+    if (image.id != 0) {
+        stretch(image, r, dim(t.tint));
+    } else {
+        fill(r, dim(t.booleanbutton[i]));
+        outline(r, dim(t.booleanborder[i]));
+        if (checked)
+            fill({r.x + r.width / 4, r.y + r.height / 4, r.width / 2, r.height / 2}, dim(t.buttontext[s]));
+    }
+    const float gap = fs / 2;
+    drawcontent({r.x + r.width + gap, r.y, area().width - r.width - gap, r.height}, dim(t.text));
+}
+
+void slider::settle() {
+    if (!std::isfinite(min)) min = 0;
+    if (!std::isfinite(max)) max = 1;
+    if (min > max) std::swap(min, max);
+    if (!std::isfinite(step) || step <= 0) step = 0;
+    if (!std::isfinite(value)) value = min;
+    double v = value < min ? min : value > max ? max : value;
+    if (step > 0) {
+        // In double, so a wide range neither overflows nor lands a step past max
+        const double lo = min, hi = max, st = step;
+        v = lo + std::round((v - lo) / st) * st;
+        if (v > hi) v = lo + std::floor((hi - lo) / st) * st;
+    }
+    value = static_cast<float>(v);
+    if (value > max) value = max;
+}
+
+// The range in double: max - min overflows a float on the widest ranges
+double slider::range() const { return double(max) - double(min); }
+
+void slider::moveto(float x) {
+    value = size.x > 0 ? static_cast<float>(min + double(x - pos.x) / size.x * range()) : min;
+    settle();
+}
+
+void slider::boot() {
+    widget::boot();
+    images.upload(look().slider, look().handle);
+}
+
+void slider::exit() {
+    images.unload();
+    widget::exit();
+}
+
+void slider::tick() {
+    widget::tick();
+    changed = false;
+    settle();
+    const float before = value;
+    if (!enabled) {
+        dragging = false;
+        return;
+    }
+    const input::events& e = input::current();
+    for (int32_t i = 0; i < e.buttoncount; i++) {
+        const input::buttonevent& b = e.buttons[i];
+        if (b.button != MOUSE_BUTTON_LEFT) continue;
+        if (b.down && CheckCollisionPointRec(b.at, area())) {
+            dragging = true;
+            moveto(b.at.x);
+        } else if (!b.down && dragging) {
+            moveto(b.at.x);
+            dragging = false;
+        }
+    }
+    if (dragging) moveto(input::pointer().x);
+    if (focused()) {
+        const double inc = step > 0 ? step : range() / 100;
+        for (int32_t i = 0; i < e.keycount; i++) {
+            const input::keyevent& k = e.keys[i];
+            if (!editing(k)) continue;
+            if (k.key == KEY_LEFT || k.key == KEY_DOWN) value = static_cast<float>(value - inc);
+            if (k.key == KEY_RIGHT || k.key == KEY_UP) value = static_cast<float>(value + inc);
+            if (k.key == KEY_HOME) value = min;
+            if (k.key == KEY_END) value = max;
+            settle();
+        }
+    }
+    if (value != before) {
+        changed = true;
+        if (onchange) onchange(value);
+    }
+}
+
+void slider::draw() {
+    if (!drawable()) return;
+    const orrery::theme& t = look();
+    const int32_t s = !enabled ? 0 : dragging ? 2 : hovered() || focused() ? 1 : 0;
+    const Rectangle r = bounds();
+    const auto fraction = static_cast<float>(max > min ? (double(value) - min) / range() : 0);
+    const float x = r.x + fraction * r.width;
+    const Texture2D &track = images.first, &knob = images.second;
+    if (track.id != 0) {
+        stretch(track, r, dim(t.tint));
+    } else {
+        fill(r, dim(t.textfieldbg));
+        fill({r.x, r.y, x - r.x, r.height}, dim(t.booleanbutton[s]));
+        outline(r, dim(t.border));
+    }
+    if (knob.id != 0) {
+        DrawTexture(knob, toint(x - float(knob.width) / 2), toint(r.y + (r.height - float(knob.height)) / 2),
+                    dim(t.tint));
+    } else {
+        const float w = r.height / 2 > 4 ? r.height / 2 : 4;
+        fill({x - w / 2, r.y, w, r.height}, dim(t.buttontext[s]));
+    }
+}
+
+void textinput::movecaret(size_t byte) {
+    at = byte < content.size() ? byte : content.size();
+    while (at > 0 && at < content.size() && (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80) at--;
+    blink = GetTime();
+}
+
+void textinput::insert(uint32_t codepoint) {
+    if (codepoint < 0x20 || (codepoint >= 0x7F && codepoint < 0xA0)) return;
+    if (codepoint > 0x10FFFF || (codepoint >= 0xD800 && codepoint <= 0xDFFF)) codepoint = REPLACEMENT;
+    if (maxlength > 0 && codepoints(content) >= size_t(maxlength)) return;
+    char bytes[4];
+    const size_t n = encode(codepoint, bytes);
+    content.insert(at, bytes, n);
+    movecaret(at + n);
+}
+
+void textinput::edit(int32_t key) {
+    size_t len = 0;
+    switch (key) {
+        case KEY_BACKSPACE:
+            if (at == 0) break;
+            {
+                size_t from = at - 1;
+                while (from > 0 && (static_cast<unsigned char>(content[from]) & 0xC0) == 0x80) from--;
+                content.erase(from, at - from);
+                movecaret(from);
+            }
+            break;
+        case KEY_DELETE:
+            if (at < content.size()) {
+                decode(content, at, len);
+                content.erase(at, len);
+                movecaret(at);
+            }
+            break;
+        case KEY_LEFT:
+            if (at > 0) movecaret(at - 1);
+            break;
+        case KEY_RIGHT:
+            if (at < content.size()) {
+                decode(content, at, len);
+                movecaret(at + len);
+            }
+            break;
+        case KEY_HOME:
+            movecaret(0);
+            break;
+        case KEY_END:
+            movecaret(content.size());
+            break;
+        default:
+            break;
+    }
+}
+
+void textinput::tick() {
+    widget::tick();
+    submitted = false;
+    repairutf8(content);
+    if (at > content.size() ||
+        (at < content.size() && (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80))
+        movecaret(at);
+    if (!focused()) return;
+    const input::events& e = input::current();
+    for (int32_t i = 0; i < e.buttoncount; i++) {
+        const input::buttonevent& b = e.buttons[i];
+        if (b.button == MOUSE_BUTTON_LEFT && b.down && CheckCollisionPointRec(b.at, area()))
+            movecaret(nearest(b.at.x));
+    }
+    for (int32_t i = 0; i < e.charcount; i++) insert(static_cast<uint32_t>(e.chars[i]));
+    for (int32_t i = 0; i < e.keycount; i++) {
+        const input::keyevent& k = e.keys[i];
+        if (!editing(k)) continue;
+        if ((k.key == KEY_ENTER || k.key == KEY_KP_ENTER) && k.action == input::PRESS) {
+            submitted = true;
+            if (onsubmit) onsubmit(content);
+        } else {
+            edit(k.key);
+        }
+    }
+}
+
+float textinput::width(size_t bytes) const {
+    const Font f = font();
+    float w = 0;
+    size_t len = 0;
+    for (size_t i = 0; i < bytes && i < content.size(); i += len)
+        w += advance(f, decode(content, i, len), fs, spacing());
+    return w;
+}
+
+size_t textinput::nearest(float x) const {
+    const Font f = font();
+    float edge = pos.x + fs / 4 - scroll;  // Where the text starts as drawn
+    size_t len = 0, i = 0;
+    for (; i < content.size(); i += len) {
+        const float step = advance(f, decode(content, i, len), fs, spacing());
+        if (x < edge + step / 2) break;
+        edge += step;
+    }
+    return i;
+}
+
+void textinput::draw() {
+    if (!drawable()) return;
+    const orrery::theme& t = look();
+    const Rectangle r = bounds();
+    fill(r, dim(t.textfieldbg));
+    outline(r, dim(t.border));
+    const float pad = fs / 4;
+    const float inner = r.width - 2 * pad;
+    // Keep the caret inside the box, and no empty room right of the text while scrolled
+    const float caretx = width(at), whole = width(content.size());
+    if (caretx - scroll > inner) scroll = caretx - inner;
+    if (caretx < scroll) scroll = caretx;
+    if (scroll > 0 && whole - scroll < inner) scroll = whole - inner > 0 ? whole - inner : 0;
+    const Font f = font();
+    const float x = r.x + pad, y = std::floor(r.y + (r.height - fs) / 2);
+    // Clipping ends raylib's batch: only text that overflows the box pays for it
+    const bool clip = scroll > 0 || whole > inner ||
+                      (content.empty() && MeasureTextEx(f, placeholder.c_str(), fs, spacing()).x > inner);
+    if (clip) BeginScissorMode(toint(x), toint(r.y), toint(inner), toint(r.height));
+    if (content.empty()) {
+        Color hint = t.text;
+        hint.a = static_cast<unsigned char>(hint.a / 2);
+        DrawTextEx(f, placeholder.c_str(), {x, y}, fs, spacing(), dim(hint));
+    } else {
+        DrawTextEx(f, content.c_str(), {std::floor(x - scroll), y}, fs, spacing(), dim(t.text));
+    }
+    if (focused() && std::fmod(GetTime() - blink, 1.0) < 0.5)
+        fill({std::floor(x + caretx - scroll), y, 2, fs}, t.text);
+    if (clip) EndScissorMode();
+}
+
+}  // namespace orrery::nodes

@@ -1,0 +1,88 @@
+// orrery example: widgets - a button, a toggle, a checkbox, a slider and a text input,
+// all drawn from one theme and sharing one keyboard focus (Tab moves it)
+//
+//   --theme NAME  default, or light for the light theme on a light backdrop
+//   --tickrate N  ticks per second (default 60)
+//   --fps N       raylib's frame target (default 60)
+//   --log         one line on standard output per event: "button Start", "toggle Sound on",
+//                 "checkbox Grid off", "slider Volume 0.80", "submit TEXT"
+#include <cstdio>
+#include <orrery/scenes/scene>
+#include <orrery/scenes/widgets>
+#include <string>
+
+#include "example.h"
+
+crier::ErrorLevel crier::level(2);
+
+namespace {
+
+bool logging = false;
+
+// A whole line at once, so a reader waiting for it never sees half
+void say(const char* format, const char* what) {
+    if (!logging) return;
+    std::printf(format, what);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+class widgets : public orrery::program {
+public:
+    orrery::scene s;
+    example::capture shot;
+    orrery::theme* look = orrery::DEFAULT;
+    int fps = 60;
+
+    const char* CONF() override { return "widgets.tdf"; }
+    void boot() override {
+        InitWindow(400, 320, "orrery: widgets");
+        SetTargetFPS(fps);
+        s.clear = look == orrery::LIGHT ? Color{235, 235, 240, 255} : Color{30, 30, 40, 255};
+        orrery::nodes::widget* all[] = {&start, &sound, &grid, &volume, &volumename, &name};
+        for (orrery::nodes::widget* w : all) {
+            w->theme = look;
+            w->group = &ring;
+        }
+        start.onclick = [] { say("button %s\n", "Start"); };
+        sound.on = true;
+        sound.ontoggle = [](bool on) { say("toggle Sound %s\n", on ? "on" : "off"); };
+        grid.oncheck = [](bool on) { say("checkbox Grid %s\n", on ? "on" : "off"); };
+        volume.onchange = [](float v) {
+            char shown[32];
+            std::snprintf(shown, sizeof shown, "%.2f", double(v));
+            say("slider Volume %s\n", shown);
+        };
+        name.onsubmit = [](const std::string& text) { say("submit %s\n", text.c_str()); };
+        s.nodes = {&start, &sound, &grid, &volume, &volumename, &name, &shot};
+        s.boot();
+    }
+    void tick() override {
+        for (int32_t n = dueticks(); n > 0; n--) s.tick();
+    }
+    void draw() override { s.draw(); }
+    void exit() override { s.exit(); }
+
+private:
+    orrery::nodes::focus ring;
+    orrery::nodes::button start{nullptr, 20, 20, 160, 40, "Start"};
+    orrery::nodes::booleanbutton sound{nullptr, 20, 80, 160, 40, "Sound"};
+    orrery::nodes::checkbox grid{nullptr, 20, 140, 24, 24, "Grid"};
+    orrery::nodes::slider volume{nullptr, 20, 190, 200, 20, 0, 1, 0.5f};
+    orrery::nodes::label volumename{nullptr, 230, 190, 100, 20, "Volume"};
+    orrery::nodes::textinput name{nullptr, 20, 240, 240, 32, 32, "name"};
+};
+
+int main(int argc, char** argv) {
+    const example::options o =
+        example::parse(argc, argv, {"--theme NAME", "--tickrate N", "--fps N", "--log"});
+    const std::string theme = o.text("--theme", "default");
+    if (theme != "default" && theme != "light") o.usage();
+    widgets app;
+    app.look = theme == "light" ? orrery::LIGHT : orrery::DEFAULT;
+    app.tickrate = int32_t(o.number("--tickrate", 60, 1));
+    app.fps = int(o.number("--fps", 60));
+    logging = o.has("--log");
+    return example::run(app, app.shot, o);
+}
