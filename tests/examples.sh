@@ -35,6 +35,7 @@ check text 5,5=128,128,140 500,260=250,250,250 200,180=40,40,60
 check scenes 5,5=0,82,172
 check ticks 5,5=30,30,30
 check widgets 5,5=30,30,40 25,85=9,150,12 25,245=78,15,20
+check breakout 5,5=20,24,36 300,100=255,255,255
 
 [ $failures -eq 0 ] && echo "examples: all checks passed"
 exit $((failures > 0))
