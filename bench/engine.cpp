@@ -10,6 +10,7 @@
 #include <orrery/program>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
+#include <orrery/scenes/sprite>
 #include <orrery/scenes/widgets>
 #include <vector>
 
@@ -184,11 +185,13 @@ void texttickengine(benchmark::State& state) {
         benchmark::Counter(double(allocations() - before) / double(state.iterations()));
 }
 
-// 6. A frame, tick and draw, of N widgets of every kind sharing one focus
-[[gnu::noinline]] void widgetframe(orrery::scene& s) {
+// A frame that also ticks its nodes once: widgets and sprites do their work in both
+[[gnu::noinline]] void tickedengineframe(orrery::scene& s) {
     s.tick();
     s.draw();
 }
+
+// 6. A frame of N widgets of every kind sharing one focus
 
 void widgetframeengine(benchmark::State& state) {
     const auto n = size_t(state.range(0));
@@ -232,14 +235,86 @@ void widgetframeengine(benchmark::State& state) {
     crier::level.setvalue(0);
     s.boot();
     crier::level.setvalue(6);
-    widgetframe(s);
+    tickedengineframe(s);
     const size_t before = allocations();
-    for (auto _ : state) widgetframe(s);
+    for (auto _ : state) tickedengineframe(s);
     state.counters["allocations_per_frame"] =
         benchmark::Counter(double(allocations() - before) / double(state.iterations()));
     state.counters["per_widget"] = benchmark::Counter(
         double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     s.exit();
+}
+
+// 7. A frame of N sprites animated from one sheet: a tick of each, then the draw
+constexpr int COLUMNS = 4, ROWS = 2, FRAMES = 8;
+constexpr double FPS = 10, STEP = 1.0 / 60;
+
+// A 64 by 32 sheet of 16-pixel cells, drawn once so that neither side's counted frame
+// pays for the driver's first textured draw
+Texture2D makesheet() {
+    Image im = GenImageChecked(64, 32, 16, 16, shade, WHITE);
+    const Texture2D t = LoadTextureFromImage(im);
+    UnloadImage(im);
+    BeginDrawing();
+    DrawTexture(t, 0, 0, WHITE);
+    EndDrawing();
+    return t;
+}
+
+void spriteframeengine(benchmark::State& state) {
+    const Texture2D sheet = makesheet();
+    std::vector<orrery::nodes::sprite> sprites;
+    sprites.reserve(state.range(0));
+    orrery::scene s;
+    for (int i = 0; i < state.range(0); i++) {
+        const Vector2 at = place(i);
+        orrery::nodes::sprite& one = sprites.emplace_back(&sheet, at.x, at.y, 8, 8);
+        one.columns = COLUMNS;
+        one.rows = ROWS;
+        one.frames = FRAMES;
+        one.fps = float(FPS);
+        one.tickseconds = STEP;
+        one.played = i * 0.01;  // Not all on one frame
+        s.nodes.push_back(&one);
+    }
+    s.tick();  // A first frame, so that the allocations counted are those of steady frames
+    s.draw();
+    const size_t before = allocations();
+    for (auto _ : state) tickedengineframe(s);
+    state.counters["allocations_per_frame"] =
+        benchmark::Counter(double(allocations() - before) / double(state.iterations()));
+    UnloadTexture(sheet);
+}
+
+// The same by hand: a clock per sprite, its frame's cell, one DrawTexturePro each
+struct rawsprite {
+    Vector2 at;
+    double played;
+};
+
+[[gnu::noinline]] void rawspriteframe(const Texture2D& sheet, std::vector<rawsprite>& sprites) {
+    const double cycle = FRAMES / FPS;
+    for (rawsprite& r : sprites) {
+        r.played += STEP;
+        if (r.played >= cycle) r.played -= cycle;
+    }
+    ClearBackground(BLANK);
+    BeginDrawing();
+    const float w = float(sheet.width / COLUMNS), h = float(sheet.height / ROWS);
+    for (const rawsprite& r : sprites) {
+        const int f = int(r.played * FPS) % FRAMES;
+        const Rectangle cell{float(f % COLUMNS) * w, float(f / COLUMNS) * h, w, h};
+        DrawTexturePro(sheet, cell, {r.at.x + 4, r.at.y + 4, 8, 8}, {4, 4}, 0, WHITE);
+    }
+    EndDrawing();
+}
+
+void spriteframeraw(benchmark::State& state) {
+    const Texture2D sheet = makesheet();
+    std::vector<rawsprite> sprites;
+    for (int i = 0; i < state.range(0); i++) sprites.push_back({place(i), i * 0.01});
+    for (auto _ : state) rawspriteframe(sheet, sprites);
+    UnloadTexture(sheet);
 }
 
 }  // namespace
@@ -259,6 +334,8 @@ BENCHMARK(writtenlogengine);
 BENCHMARK(writtenlograw);
 BENCHMARK(texttickengine);
 BENCHMARK(widgetframeengine)->Arg(1000);
+BENCHMARK(spriteframeengine)->Arg(1000);
+BENCHMARK(spriteframeraw)->Arg(1000);
 
 // The window opens before any case runs, so no case's first run pays for it
 int main(int argc, char** argv) {

@@ -11,18 +11,21 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
 
-# name, then x,y=r,g,b checks
+# name and its own options, then x,y=r,g,b checks; what it printed is left in $work/TAG.out,
+# TAG being the name and options joined by underscores
 check() {
-  local name=$1
+  local run
+  read -ra run <<<"$1"
+  local name=${run[0]} tag=${1// /_}
   shift
-  "$dir/example-$name" --frames 10 --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 </dev/null ||
-    fail "$name exited $?"
-  [ -f "$work/$name.png" ] || { fail "$name made no screenshot"; return; }
+  "$dir/example-$name" "${run[@]:1}" --frames 10 --screenshot "$work/$tag.png" >"$work/$tag.out" 2>&1 </dev/null ||
+    fail "$tag exited $?"
+  [ -f "$work/$tag.png" ] || { fail "$tag made no screenshot"; return; }
   for spec in "$@"; do
     local at=${spec%%=*} want=${spec#*=}
     local got
-    got=$(pixel "$work/$name.png" "${at%,*}" "${at#*,}")
-    [ "$got" = "$want" ] || fail "$name at ($at): $got, not $want"
+    got=$(pixel "$work/$tag.png" "${at%,*}" "${at#*,}")
+    [ "$got" = "$want" ] || fail "$tag at ($at): $got, not $want"
   done
   "$dir/example-$name" --no-such-option >/dev/null 2>"$work/$name.err"
   local rc=$?
@@ -35,6 +38,13 @@ check text 5,5=128,128,140 500,260=250,250,250 200,180=40,40,60
 check scenes 5,5=0,82,172
 check ticks 5,5=30,30,30
 check widgets 5,5=30,30,40 25,85=9,150,12 25,245=78,15,20
+# The crate three times its size and mirrored, its mark top right; the gem at its own size
+check sprites 5,5=40,44,52 270,75=250,240,200 210,75=90,50,20 376,76=40,200,120
+grep -q 'sheet.png asked for twice: one texture' "$work/sprites.out" || fail "sprites: the sheet was not one asset"
+# Asked for a file that is not there, the crate is the magenta and black checker
+check "sprites --missing" 5,5=40,44,52 210,75=255,0,255 230,75=0,0,0 376,76=40,200,120
+grep -q 'cannot load texture ".*/missing.png": no such file' "$work/sprites_--missing.out" ||
+  fail "sprites --missing: no error line naming the file"
 check breakout 5,5=20,24,36 300,100=255,255,255
 
 [ $failures -eq 0 ] && echo "examples: all checks passed"

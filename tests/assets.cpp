@@ -1,0 +1,353 @@
+// The asset store: each file loaded once and freed once, and every bad file answered
+// with one error line and the placeholder
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <orrery/assets>
+#include <orrery/scenes/scene>
+#include <orrery/scenes/sprite>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "window.h"
+
+namespace {
+
+const char* const FONTFILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A scratch directory of fixture files, gone with the test
+class fixtures {
+public:
+    fixtures() {
+        char name[] = "/tmp/orrery-assets-XXXXXX";
+        dir = mkdtemp(name);
+    }
+    ~fixtures() {
+        for (const std::string& f : made) {
+            chmod(f.c_str(), 0600);
+            std::remove(f.c_str());
+        }
+        std::remove(dir.c_str());
+    }
+    fixtures(const fixtures&) = delete;
+    fixtures& operator=(const fixtures&) = delete;
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        made.push_back(path);
+        return path;
+    }
+    // A picture of one colour, w by h, in the format its name ends with
+    std::string picture(const std::string& name, int w, int h, Color colour) {
+        const std::string path = dir + "/" + name;
+        Image im = GenImageColor(w, h, colour);
+        ExportImage(im, path.c_str());
+        UnloadImage(im);
+        made.push_back(path);
+        return path;
+    }
+    std::string subdir(const std::string& name) {
+        const std::string path = dir + "/" + name;
+        mkdir(path.c_str(), 0700);
+        made.push_back(path);
+        return path;
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string dir;
+
+private:
+    std::vector<std::string> made;
+};
+
+// Root reads whatever the mode bits say; without these two capabilities, for this
+// thread only, it is held to them like anyone else
+class withoutdacoverride {
+public:
+    withoutdacoverride() {
+        if (syscall(SYS_capget, &header, saved) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        __user_cap_header_struct h = header;
+        active = syscall(SYS_capset, &h, lowered) == 0;
+    }
+    ~withoutdacoverride() {
+        if (active) syscall(SYS_capset, &header, saved);
+    }
+    withoutdacoverride(const withoutdacoverride&) = delete;
+    withoutdacoverride& operator=(const withoutdacoverride&) = delete;
+
+private:
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2]{};
+    bool active = false;
+};
+
+// The lines of `out` that report a file the store could not load
+std::vector<std::string> faults(const std::string& out) {
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t nl = out.find('\n'); nl != std::string::npos; from = nl + 1, nl = out.find('\n', from)) {
+        const std::string line = out.substr(from, nl - from);
+        if (line.find("cannot load") != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+}
+
+struct badfile {
+    const char* what;
+    const char* kind;  // texture, image or font
+    std::string (*make)(fixtures&);
+    const char* reason;
+    bool nowindow = false;
+};
+
+std::string missing(fixtures& f) { return f.dir + "/nothing.png"; }
+std::string empty(fixtures& f) { return f.write("empty.png", ""); }
+std::string truncatedpng(fixtures& f) {
+    const std::string whole = fixtures::read(f.picture("whole.png", 32, 32, ORANGE));
+    return f.write("cut.png", whole.substr(0, whole.size() / 2));
+}
+// The first half of a picture in another format: its header says more than is there
+std::string truncatedbmp(fixtures& f) {
+    const std::string whole = fixtures::read(f.picture("whole.bmp", 32, 32, ORANGE));
+    return f.write("cut.bmp", whole.substr(0, whole.size() / 2));
+}
+std::string truncatedqoi(fixtures& f) {
+    const std::string whole = fixtures::read(f.picture("whole.qoi", 32, 32, ORANGE));
+    return f.write("cut.qoi", whole.substr(0, whole.size() / 2));
+}
+std::string truncatedfont(fixtures& f) {
+    return f.write("cut.ttf", fixtures::read(FONTFILE).substr(0, 2000));
+}
+std::string prose(fixtures& f) { return f.write("notes.png", "these are not pixels\n"); }
+std::string directory(fixtures& f) { return f.subdir("folder.png"); }
+std::string unreadable(fixtures& f) {
+    const std::string path = f.picture("locked.png", 4, 4, RED);
+    chmod(path.c_str(), 0);
+    return path;
+}
+std::string unreadablefont(fixtures& f) {
+    const std::string path = f.write("locked.ttf", fixtures::read(FONTFILE));
+    chmod(path.c_str(), 0);
+    return path;
+}
+std::string goodpng(fixtures& f) { return f.picture("good.png", 4, 4, RED); }
+std::string goodfont(fixtures&) { return FONTFILE; }
+std::string pngasfont(fixtures& f) { return f.write("font.ttf", fixtures::read(goodpng(f))); }
+
+// Opens the window only once the rows that need none have run: under ctest each test has a
+// process of its own, so they see a process that never had one
+class badfiles : public windowed {
+protected:
+    static void SetUpTestSuite() {}
+};
+
+TEST_F(badfiles, eachgivesoneerrorlineandtheplaceholder) {
+    const badfile cases[] = {
+        {"no window yet", "texture", goodpng, "no window yet", true},
+        {"no window yet", "font", goodfont, "no window yet", true},
+        {"missing", "texture", missing, "no such file"},
+        {"missing", "image", missing, "no such file"},
+        {"missing", "font", missing, "no such file"},
+        {"empty", "texture", empty, "empty"},
+        {"empty", "font", empty, "empty"},
+        {"truncated", "texture", truncatedpng, "truncated"},
+        {"truncated", "image", truncatedpng, "truncated"},
+        {"truncated BMP", "image", truncatedbmp, "truncated"},
+        {"truncated QOI", "texture", truncatedqoi, "truncated"},
+        {"truncated", "font", truncatedfont, "truncated"},
+        {"not an image", "texture", prose, "not an image"},
+        {"not an image", "image", prose, "not an image"},
+        {"not a font", "font", pngasfont, "not a font"},
+        {"a directory", "texture", directory, "a directory"},
+        {"a directory", "font", directory, "a directory"},
+        {"no read permission", "texture", unreadable, "no read permission"},
+        {"no read permission", "font", unreadablefont, "no read permission"},
+    };
+    for (const badfile& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + ", " + c.what);
+        fixtures f;
+        const std::string path = c.make(f);
+        orrery::assets assets;
+        const std::string kind = c.kind;
+        if (c.nowindow && IsWindowReady()) CloseWindow();  // Only when run after other tests
+        if (!c.nowindow) windowed::SetUpTestSuite();
+        std::string out;
+        {
+            const withoutdacoverride held;
+            capturedstdout capture;
+            if (kind == "texture") {
+                EXPECT_EQ(assets.texture(path), assets.placeholder());
+            } else if (kind == "image") {
+                EXPECT_EQ(assets.image(path), assets.placeholderimage());
+            } else {
+                EXPECT_EQ(assets.font(path, 20), assets.placeholderfont());
+            }
+            out = capture.text();
+        }
+        const std::string line = "cannot load " + kind + " \"" + path + "\"" +
+                                 (kind == "font" ? " at size 20" : "") + ": " + c.reason;
+        const std::vector<std::string> lines = faults(out);
+        ASSERT_EQ(lines.size(), 1u) << out;
+        EXPECT_NE(lines[0].find(line), std::string::npos) << lines[0];
+    }
+}
+
+using store = windowed;
+
+// Told apart by their first bytes, whatever the name says
+TEST_F(store, pngbmpandqoiload) {
+    fixtures f;
+    for (const char* name : {"a.png", "a.bmp", "a.qoi"}) {
+        const std::string written = f.picture(name, 3, 2, Color{10, 200, 30, 255});
+        const std::string renamed = f.write(std::string(name) + ".dat", fixtures::read(written));
+        orrery::assets assets;
+        for (const std::string& path : {written, renamed}) {
+            const Image* im = assets.image(path);
+            ASSERT_NE(im, assets.placeholderimage()) << path;
+            EXPECT_EQ(im->width, 3) << path;
+            EXPECT_EQ(im->height, 2) << path;
+            EXPECT_EQ(GetImageColor(*im, 2, 1), (Color{10, 200, 30, 255})) << path;
+            EXPECT_NE(assets.texture(path), assets.placeholder()) << path;
+            EXPECT_EQ(assets.texture(path)->width, 3) << path;
+        }
+    }
+}
+
+TEST_F(store, thesamepathgivesthesameasset) {
+    fixtures f;
+    const std::string a = f.picture("a.png", 8, 4, RED), b = f.picture("b.png", 2, 2, GREEN);
+    orrery::assets assets;
+    const Texture2D* first = assets.texture(a);
+    EXPECT_NE(first->id, 0u);
+    EXPECT_EQ(first->width, 8);
+    EXPECT_EQ(assets.texture(a), first);
+    EXPECT_NE(assets.texture(b), first);
+    // Handles stay put however much more the store loads
+    for (int i = 0; i < 20; i++) assets.texture(f.picture("more" + std::to_string(i) + ".png", 1, 1, BLUE));
+    EXPECT_EQ(assets.texture(a), first);
+    EXPECT_EQ(first->width, 8);
+
+    const Image* im = assets.image(a);
+    EXPECT_EQ(im->width, 8);
+    EXPECT_EQ(assets.image(a), im);
+
+    const Font* font = assets.font(FONTFILE, 20);
+    EXPECT_EQ(font->baseSize, 20);
+    EXPECT_EQ(assets.font(FONTFILE, 20), font);
+    EXPECT_NE(assets.font(FONTFILE, 21), font);
+    EXPECT_NE(assets.font(FONTFILE, 20), assets.placeholderfont());
+}
+
+// Counting unloads that still unload, so the sanitizers and valgrind see every one freed
+int texturesfreed = 0, imagesfreed = 0, fontsfreed = 0;
+void counttexture(Texture2D t) {
+    texturesfreed++;
+    UnloadTexture(t);
+}
+void countimage(Image im) {
+    imagesfreed++;
+    UnloadImage(im);
+}
+void countfont(Font font) {
+    fontsfreed++;
+    UnloadFont(font);
+}
+
+class counted : public store {
+protected:
+    void SetUp() override { texturesfreed = imagesfreed = fontsfreed = 0; }
+    static void count(orrery::assets& a) {
+        a.unloadtexture = counttexture;
+        a.unloadimage = countimage;
+        a.unloadfont = countfont;
+    }
+};
+
+TEST_F(counted, eachresourceisunloadedonce) {
+    fixtures f;
+    const std::string a = f.picture("a.png", 4, 4, RED), b = f.picture("b.png", 4, 4, GREEN);
+    {
+        orrery::assets assets;
+        count(assets);
+        for (int twice = 0; twice < 2; twice++) {
+            assets.texture(a);
+            assets.texture(b);
+            assets.image(a);
+            assets.font(FONTFILE, 16);
+            assets.font(FONTFILE, 32);
+            assets.texture(f.dir + "/missing.png");  // The checker: one texture, one image
+        }
+        EXPECT_EQ(texturesfreed + imagesfreed + fontsfreed, 0);
+        assets.clear();
+        EXPECT_EQ(texturesfreed, 3);
+        EXPECT_EQ(imagesfreed, 2);
+        EXPECT_EQ(fontsfreed, 2);
+        assets.clear();
+        EXPECT_EQ(texturesfreed + imagesfreed + fontsfreed, 7);
+        // Usable again after a clear; the destructor frees what came since
+        EXPECT_NE(assets.texture(a)->id, 0u);
+    }
+    EXPECT_EQ(texturesfreed, 4);
+    EXPECT_EQ(imagesfreed, 2);
+    EXPECT_EQ(fontsfreed, 2);
+}
+
+TEST_F(counted, afterthewindowclosesonlymemoryisfreed) {
+    fixtures f;
+    const std::string a = f.picture("a.png", 4, 4, RED);
+    {
+        orrery::assets assets;
+        count(assets);
+        assets.texture(a);
+        assets.image(a);
+        assets.font(FONTFILE, 16);
+        CloseWindow();
+    }
+    EXPECT_EQ(texturesfreed, 0);
+    EXPECT_EQ(fontsfreed, 0);  // Its glyphs are freed all the same: the sanitizers would say
+    EXPECT_EQ(imagesfreed, 1);
+    SetUpTestSuite();
+}
+
+TEST_F(store, fontsizesoutofrangegivetheplaceholder) {
+    orrery::assets assets;
+    for (int size : {0, -5, orrery::MAXFONTSIZE + 1}) {
+        capturedstdout capture;
+        EXPECT_EQ(assets.font(FONTFILE, size), assets.placeholderfont()) << size;
+        EXPECT_EQ(faults(capture.text()).size(), 1u) << size;
+    }
+    capturedstdout quiet;  // raylib warns of glyphs taller than the size asked for
+    EXPECT_NE(assets.font(FONTFILE, orrery::MINFONTSIZE), assets.placeholderfont());
+}
+
+TEST_F(store, theplaceholdersareamagentaandblackcheckerandraylibsfont) {
+    orrery::assets assets;
+    capturedstdout quiet;
+    const Texture2D* t = assets.texture("/nonexistent/sheet.png");
+    EXPECT_EQ(assets.texture("/nonexistent/other.png"), t);
+    orrery::nodes::sprite s(t, 0, 0);
+    orrery::scene sc;
+    sc.nodes = {&s};
+    const frame f = render(sc);
+    EXPECT_EQ(f.count(MAGENTA) + f.count(BLACK), 400 * 300);
+    EXPECT_EQ(f.count(MAGENTA), 32 * 64);
+    EXPECT_EQ(f.at(0, 0), (MAGENTA));
+    EXPECT_EQ(f.at(8, 0), (BLACK));
+    const Image* im = assets.image("/nonexistent/sheet.png");
+    EXPECT_EQ(GetImageColor(*im, 0, 0), (MAGENTA));
+    EXPECT_EQ(GetImageColor(*im, 9, 0), (BLACK));
+    EXPECT_EQ(assets.placeholderfont()->texture.id, GetFontDefault().texture.id);
+}
+
+}  // namespace
