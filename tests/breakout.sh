@@ -48,7 +48,7 @@ start() {
 # Waits for the Nth log line matching PATTERN
 expect() {
   waitlines "$work/$name.out" "$1" "${2:-1}" $patience && return 0
-  fail "$name: no line '$1' (number ${2:-1}); the log so far: $(tr '\n' '|' <"$work/$name.out")"
+  fail "$name: no line '$1' (number ${2:-1}); the log so far: $(tr '\n' '|' <"$work/$name.out"); standard error ends: $(grep -v '^==' "$work/$name.err" | tail -n 5)"
   return 1
 }
 

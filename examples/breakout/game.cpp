@@ -1,12 +1,13 @@
 // Breakout's scenes and the nodes that play and draw it
 #include "game.h"
 
-#include <raylib.h>  // Required for: InitWindow(), SetTargetFPS(), SetExitKey(), DrawRectangleRec(), DrawCircleV()
+#include <raylib.h>  // Required for: InitWindow(), SetTargetFPS(), SetExitKey(), DrawRectangleRec()
 
 #include <cstdio>                 // Required for: std::snprintf()
 #include <orrery/input>           // Required for: orrery::input::pressed(), down(), onbutton(), ...
 #include <orrery/scenes/node2d>   // Required for: orrery::nodes::text, orrery::nodes::colored
 #include <orrery/scenes/scene>    // Required for: orrery::scene
+#include <orrery/scenes/sprite>   // Required for: orrery::nodes::sprite
 #include <orrery/scenes/widgets>  // Required for: orrery::nodes::button, booleanbutton, slider, label
 
 #include "simulation.h"
@@ -23,6 +24,8 @@ constexpr Color BACKDROP{20, 24, 36, 255};
 constexpr Color VEIL{0, 0, 0, 150};          // Over the field while paused
 constexpr int32_t AUTOSTART = TICKRATE / 2;  // Ticks the title shows before the autoplay presses Start
 constexpr float SPEEDSTEP = 0.25f;           // The slider's notches
+constexpr const char* SHEET = ORRERY_ASSETDIR "/sheet.png";  // ORRERY_ASSETDIR: from examples/CMakeLists.txt
+constexpr Rectangle COIN{100, 36, 24, 24};                   // The coin's disc on the sheet
 
 // A click at the middle of r, as a player's would come: seen by the next tick
 void click(Rectangle r) {
@@ -161,10 +164,21 @@ struct paddle : view {
     }
 };
 
-struct ball : view {
-    using view::view;
+// The coin of the sprites example's sheet, shrunk to the ball's size and drawn where the ball
+// is between steps
+struct ball : ui::sprite {
+    const match& m;
+    ball(const match& on, const Texture2D* sheet) : m(on) {
+        texture = sheet;
+        source = COIN;
+        size = {2 * on.rules.f.radius, 2 * on.rules.f.radius};
+    }
 
-    void draw() override { DrawCircleV(m.ball(), m.rules.f.radius, theme->text); }
+    void draw() override {
+        const Vector2 at = m.ball();
+        pos = {at.x - size.x / 2, at.y - size.y / 2};
+        sprite::draw();
+    }
 };
 
 // Steps the rules once a tick with the player's controls or the autopilot's, and answers
@@ -224,13 +238,14 @@ struct play : orrery::scene {
     match m;
     wall bricks{m};
     paddle bat{m};
-    ball puck{m};
+    ball puck;
     ui::text score{nullptr, LOOK, 20, 20, 0, 0, 20, "Score 0"};
     ui::text lives{nullptr, LOOK, WIDTH - 100, 20, 0, 0, 20, ""};
     referee ref{m, score, lives};
     pausecover cover{m};
 
-    play(game& app, uint64_t seed) : m(app, seed) {
+    // The store gives every game the sheet it loaded for the first
+    play(game& app, uint64_t seed) : m(app, seed), puck(m, app.store.texture(SHEET)) {
         clear = BACKDROP;
         show(lives.content, "Lives %d", m.rules.lives);
         nodes = {&ref, &bricks, &bat, &puck, &score, &lives, &cover, &app.shot};
@@ -280,7 +295,11 @@ void game::tick() {
 
 void game::draw() { currentscene->draw(); }
 
-void game::exit() { currentscene->exit(); }
+// orrery::run closes the window after this: the store is cleared while its textures can be freed
+void game::exit() {
+    currentscene->exit();
+    store.clear();
+}
 
 void game::totitle() {
     say("scene title");

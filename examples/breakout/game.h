@@ -8,6 +8,7 @@
 
 #include <cstdint>         // Required for: int32_t, uint64_t
 #include <cstdio>          // Required for: std::printf(), std::putchar(), std::fflush()
+#include <orrery/assets>   // Required for: orrery::assets
 #include <orrery/program>  // Required for: orrery::program
 
 #include "../example.h"  // Required for: example::capture
@@ -33,6 +34,7 @@ public:
     bool sound = true;      // The title's toggle; there is no sound
     int32_t best = 0;       // Best score of this run
     int32_t games = 0;      // Games started
+    orrery::assets store;   // The ball's sheet, loaded once for every game
 
     const char* CONF() override { return "breakout.tdf"; }
     void boot() override;
