@@ -16,10 +16,18 @@ launcherwindow() {
   done
 }
 
-# Presses Escape in window ID, which raylib takes as a request to close
+# Presses Escape in window ID, which raylib takes as a request to close, and holds it until
+# the window has gone (up to 10 seconds): raylib reads Escape from its per-frame key state,
+# where a press and release inside one frame leave no trace
 pressescape() {
   xdotool windowfocus "$1" 2>/dev/null
-  xdotool key --window "$1" Escape
+  xdotool keydown --window "$1" Escape 2>/dev/null
+  for _ in $(seq 100); do
+    xwininfo -id "$1" >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  # To the server, not the window: xdotool pressed it there if the window had the focus
+  xdotool keyup Escape
 }
 
 # Prints the id of the viewable window of process PID whose title matches the regular

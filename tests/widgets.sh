@@ -17,9 +17,6 @@ trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# A key for é, on keycode 250, which Xvfb's keyboard leaves to spare
-xmodmap -e 'keycode 250 = eacute Eacute'
-
 # Waits up to 30 seconds for a line number N in FILE, which must be exactly TEXT
 expectline() {
   local file=$1 n=$2 want=$3 got
@@ -44,6 +41,10 @@ run() {
     pid=
     return
   fi
+  # A key for é, on keycode 250, which Xvfb's keyboard leaves to spare. The server resets
+  # its keyboard whenever its last client leaves, so this is done while the program is
+  # connected.
+  xmodmap -e 'keycode 250 = eacute Eacute'
   xdotool windowfocus --sync "$id"
   clickat 100 40 && expectline "$out" 1 "button Start" &&
     clickat 100 100 && expectline "$out" 2 "toggle Sound off" &&
@@ -51,7 +52,7 @@ run() {
     clickat 180 200 && expectline "$out" 4 "slider Volume 0.80" &&
     clickat 140 256 && xdotool type --delay 20 h && xdotool key eacute && xdotool type --delay 20 llo &&
     xdotool key Return && expectline "$out" 5 "submit héllo"
-  xdotool key Escape
+  pressescape "$id"
   for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   kill -0 $pid 2>/dev/null && { fail "tickrate $rate: Escape did not end the program"; kill $pid; }
   wait $pid
