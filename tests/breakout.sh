@@ -52,15 +52,20 @@ expect() {
   return 1
 }
 
+# A key pressed and released at once: the game's input sees both, however short
+tap() {
+  xdotool windowfocus "$id" 2>/dev/null
+  xdotool key --window "$id" "$1"
+}
+
 clickat() {
   xdotool mousemove --window "$id" "$1" "$2"
   xdotool click 1
 }
 
-# Escape on the title closes the window: the session must then end by itself, cleanly. The
-# window may be gone before the key's release reaches it, which xdotool reports.
+# Escape on the title closes the window: the session must then end by itself, cleanly
 finish() {
-  pressescape "$id" 2>/dev/null
+  pressescape "$id"
   for _ in $(seq $((patience * 10))); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
   if kill -0 $pid 2>/dev/null; then
     fail "$name: Escape on the title did not close the window"
@@ -79,7 +84,7 @@ finish() {
 # window while playing
 if start clicked; then
   expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' &&
-    pressescape "$id" && expect '^scene title$' 2
+    tap Escape && expect '^scene title$' 2
   finish
   want=$'scene title\nscene play\nscene title'
   [ "$(cat "$work/clicked.out")" = "$want" ] || fail "clicked: the log is $(tr '\n' '|' <"$work/clicked.out")"
@@ -89,7 +94,7 @@ fi
 # bricks and loses all three lives. Play again starts the next game.
 if start autoplay --autoplay --seed 8; then
   expect '^scene over score' && clickat "${AGAIN[@]}" && expect '^scene play$' 2 &&
-    pressescape "$id" && expect '^scene title$' 2
+    tap Escape && expect '^scene title$' 2
   finish
   want=$'scene title\nscene play\nbrick 4 4 score 10\nbrick 4 7 score 20\nlife lost 2\nbrick 4 8 score 30\nlife lost 1\nlife lost 0\nscene over score 30\nscene play'
   [ "$(head -n 10 "$work/autoplay.out")" = "$want" ] || fail "autoplay: the game went $(tr '\n' '|' <"$work/autoplay.out")"
