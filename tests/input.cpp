@@ -42,6 +42,10 @@ TEST_F(latch, eacheventreachesexactlyonetick) {
     EXPECT_EQ(e.buttons[1].at.y, 6);
     ASSERT_EQ(e.keycount, 4);
     EXPECT_EQ(e.keys[1].action, input::RELEASE);
+    const input::eventkind order[] = {input::KEY,    input::KEY, input::CHAR, input::BUTTON,
+                                      input::BUTTON, input::KEY, input::KEY};
+    ASSERT_EQ(e.ordercount, 7);
+    for (int32_t i = 0; i < e.ordercount; i++) EXPECT_EQ(e.order[i], order[i]) << i;
     // The second and third ticks of the frame see nothing
     for (int tick = 0; tick < 2; tick++) {
         input::advance();

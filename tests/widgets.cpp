@@ -253,7 +253,7 @@ TEST_F(widgets, acheckboxisclickedonitsboxoritscaption) {
 }
 
 // Editing, from a content with the caret at its end, focused by a click, tick by tick:
-// within a tick the typed characters go in before the editing keys
+// within a tick, characters and keys in the order they came
 struct editcase {
     const char* name;
     std::string start;
@@ -266,6 +266,12 @@ struct editcase {
 TEST_F(widgets, textinputeditsbycodepoint) {
     const editcase cases[] = {
         {"typed characters go in", "", 0, {{typed('a'), typed('b'), typed(0xE9)}}, "ab\xC3\xA9", 4},
+        {"a key between characters in one tick",
+         "",
+         0,
+         {{typed('a'), typed('b'), key(KEY_LEFT), typed('c')}},
+         "acb",
+         2},
         {"backspace over two bytes", "a\xC3\xA9", 0, {{key(KEY_BACKSPACE)}}, "a", 1},
         {"backspace over three bytes", "a\xE2\x82\xAC", 0, {{key(KEY_BACKSPACE)}}, "a", 1},
         {"backspace over four bytes", "a\xF0\x9F\x98\x80", 0, {{key(KEY_BACKSPACE)}}, "a", 1},

@@ -18,7 +18,7 @@ GLFWcharfun raylibchar = nullptr;
 GLFWmousebuttonfun raylibbutton = nullptr;
 
 void clear(events& e) {
-    e.keycount = e.charcount = e.buttoncount = 0;
+    e.keycount = e.charcount = e.buttoncount = e.ordercount = 0;
     e.movement = e.wheel = Vector2{0, 0};
     e.overflow = 0;
 }
@@ -56,12 +56,13 @@ int32_t countbuttons(const events& e, int32_t button, bool down) {
 // Appends to a pending list, or counts what does not fit: a fixed size, so a frame
 // never allocates
 template <typename T>
-void keep(T* items, int32_t& count, const T& item) {
+void keep(T* items, int32_t& count, const T& item, eventkind kind) {
     if (count == CAPACITY) {
         pending->overflow++;
         return;
     }
     items[count++] = item;
+    pending->order[pending->ordercount++] = kind;
 }
 
 }  // namespace
@@ -121,10 +122,14 @@ bool down(int32_t key) { return IsKeyDown(key); }
 bool buttondown(int32_t button) { return IsMouseButtonDown(button); }
 Vector2 pointer() { return GetMousePosition(); }
 
-void onkey(int32_t key, int32_t action) { keep(pending->keys, pending->keycount, keyevent{key, action}); }
-void onchar(uint32_t codepoint) { keep(pending->chars, pending->charcount, static_cast<int32_t>(codepoint)); }
+void onkey(int32_t key, int32_t action) {
+    keep(pending->keys, pending->keycount, keyevent{key, action}, KEY);
+}
+void onchar(uint32_t codepoint) {
+    keep(pending->chars, pending->charcount, static_cast<int32_t>(codepoint), CHAR);
+}
 void onbutton(int32_t button, bool down, Vector2 at) {
-    keep(pending->buttons, pending->buttoncount, buttonevent{button, down, at});
+    keep(pending->buttons, pending->buttoncount, buttonevent{button, down, at}, BUTTON);
 }
 
 }  // namespace orrery::input

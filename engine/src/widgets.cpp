@@ -475,21 +475,25 @@ void textinput::tick() {
         (at < content.size() && (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80))
         movecaret(at);
     if (!focused()) return;
+    // In the order they came: "ab", Left, "c" puts the c between a and b
     const input::events& e = input::current();
-    for (int32_t i = 0; i < e.buttoncount; i++) {
-        const input::buttonevent& b = e.buttons[i];
-        if (b.button == MOUSE_BUTTON_LEFT && b.down && CheckCollisionPointRec(b.at, area()))
-            movecaret(nearest(b.at.x));
-    }
-    for (int32_t i = 0; i < e.charcount; i++) insert(static_cast<uint32_t>(e.chars[i]));
-    for (int32_t i = 0; i < e.keycount; i++) {
-        const input::keyevent& k = e.keys[i];
-        if (!editing(k)) continue;
-        if ((k.key == KEY_ENTER || k.key == KEY_KP_ENTER) && k.action == input::PRESS) {
-            submitted = true;
-            if (onsubmit) onsubmit(content);
+    int32_t key = 0, chr = 0, button = 0;
+    for (int32_t i = 0; i < e.ordercount; i++) {
+        if (e.order[i] == input::BUTTON) {
+            const input::buttonevent& b = e.buttons[button++];
+            if (b.button == MOUSE_BUTTON_LEFT && b.down && CheckCollisionPointRec(b.at, area()))
+                movecaret(nearest(b.at.x));
+        } else if (e.order[i] == input::CHAR) {
+            insert(static_cast<uint32_t>(e.chars[chr++]));
         } else {
-            edit(k.key);
+            const input::keyevent& k = e.keys[key++];
+            if (!editing(k)) continue;
+            if ((k.key == KEY_ENTER || k.key == KEY_KP_ENTER) && k.action == input::PRESS) {
+                submitted = true;
+                if (onsubmit) onsubmit(content);
+            } else {
+                edit(k.key);
+            }
         }
     }
 }
