@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Breakout as a player runs it, on an Xvfb server of its own: xdotool clicks Start, Escape
-# goes back to the title and then closes the window; with --autoplay the game breaks
+# Breakout as a player runs it, on an Xvfb server of its own: xdotool clicks Start, moves
+# the paddle with Left, Right, A, D and the pointer, Escape goes back to the title and then
+# closes the window; with --autoplay the game breaks
 # bricks, loses its lives, ends, and Play again starts the next. Standard output is the
 # --log lines and nothing else. With --memcheck both runs are under valgrind memcheck too:
 # no error, nothing definitely lost.
@@ -63,6 +64,39 @@ clickat() {
   xdotool click 1
 }
 
+# Waits until the window shows colour R,G,B at X,Y, looking at it from outside
+waitpixel() {
+  local got
+  for _ in $(seq $((patience * 5))); do
+    got=$(import -window "$id" -crop "1x1+$1+$2" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info: 2>/dev/null)
+    [ "$got" = "$3" ] && return 0
+    sleep 0.2
+  done
+  fail "$name: $4: at ($1, $2) the window shows $got, not $3"
+  return 1
+}
+
+# The paddle (white, its middle 446 down) held to either wall by a key, then brought back
+# to the middle by the pointer
+steer() {
+  xdotool windowfocus --sync "$id"
+  local key
+  for key in Right d; do
+    xdotool keydown $key
+    waitpixel 595 446 255,255,255 "$key held, the paddle at the right wall"
+    xdotool keyup $key
+    xdotool keydown Left
+    waitpixel 5 446 255,255,255 "Left held, the paddle at the left wall"
+    xdotool keyup Left
+  done
+  xdotool keydown a
+  waitpixel 5 446 255,255,255 "a held, the paddle at the left wall"
+  xdotool keyup a
+  xdotool mousemove --window "$id" 300 300
+  waitpixel 300 446 255,255,255 "the pointer at 300, the paddle under it"
+  waitpixel 5 446 20,24,36 "the pointer at 300, the paddle gone from the left wall"
+}
+
 # Escape on the title closes the window: the session must then end by itself, cleanly
 finish() {
   pressescape "$id"
@@ -80,10 +114,10 @@ finish() {
   [ -z "$stray" ] || fail "$name: standard output has more than the log: $(head -n 3 <<<"$stray")"
 }
 
-# A player clicks Start, then goes back to the title with Escape, which does not close the
-# window while playing
+# A player clicks Start, moves the paddle with the keys and the mouse, then goes back to the
+# title with Escape, which does not close the window while playing
 if start clicked; then
-  expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' &&
+  expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' && steer &&
     tap Escape && expect '^scene title$' 2
   finish
   want=$'scene title\nscene play\nscene title'
