@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Breakout as a player runs it, on an Xvfb server of its own: xdotool clicks Start, moves
 # the paddle with Left, Right, A, D and the pointer, Escape goes back to the title and then
-# closes the window; with --autoplay the game breaks
-# bricks, loses its lives, ends, and Play again starts the next. Standard output is the
-# --log lines and nothing else. With --memcheck both runs are under valgrind memcheck too:
-# no error, nothing definitely lost.
+# closes the window; with --autoplay the game breaks bricks, loses its lives, ends, and Play
+# again starts the next. Standard output is the --log lines and nothing else. With
+# --memcheck both runs are under valgrind memcheck too: no error, nothing definitely lost.
 #   tests/breakout.sh path/to/example-breakout [--memcheck]
 set -u
 if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
