@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Breakout as a player runs it, on an Xvfb server of its own: xdotool clicks Start, moves
-# the paddle with Left, Right, A, D and the pointer, Escape goes back to the title and then
-# closes the window; with --autoplay the game breaks bricks, loses its lives, ends, and Play
-# again starts the next. Standard output is the --log lines and nothing else. With
-# --memcheck both runs are under valgrind memcheck too: no error, nothing definitely lost.
+# the paddle with Left, Right, A, D and the pointer, pauses with P, and Escape goes back to
+# the title and then closes the window; with --autoplay the game breaks bricks, loses its
+# lives, ends, and Play again starts the next. Standard output is the --log lines and nothing
+# else. With --memcheck both runs are under valgrind memcheck too: no error, nothing
+# definitely lost.
 #   tests/breakout.sh path/to/example-breakout [--memcheck]
 set -u
 if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
@@ -96,6 +97,14 @@ steer() {
   waitpixel 5 446 20,24,36 "the pointer at 300, the paddle gone from the left wall"
 }
 
+# P covers the field with a veil and P again takes it away
+pause() {
+  tap p
+  waitpixel 5 300 8,10,15 "P pressed, the field veiled" || return 1
+  tap p
+  waitpixel 5 300 20,24,36 "P pressed again, the veil gone"
+}
+
 # Escape on the title closes the window: the session must then end by itself, cleanly
 finish() {
   pressescape "$id"
@@ -113,10 +122,10 @@ finish() {
   [ -z "$stray" ] || fail "$name: standard output has more than the log: $(head -n 3 <<<"$stray")"
 }
 
-# A player clicks Start, moves the paddle with the keys and the mouse, then goes back to the
-# title with Escape, which does not close the window while playing
+# A player clicks Start, moves the paddle with the keys and the mouse, pauses, then goes back
+# to the title with Escape, which does not close the window while playing
 if start clicked; then
-  expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' && steer &&
+  expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' && steer && pause &&
     tap Escape && expect '^scene title$' 2
   finish
   want=$'scene title\nscene play\nscene title'
