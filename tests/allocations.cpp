@@ -1,7 +1,10 @@
 // Replaced global operator new and delete that count what they hand out
 #include "allocations.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -16,6 +19,15 @@ void* allocate(size_t n) {
 }  // namespace
 
 size_t allocations() { return count.load(std::memory_order_relaxed); }
+
+long residentbytes() {
+    long pages = 0, resident = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (f == nullptr) return -1;
+    const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
+}
 
 void* operator new(size_t n) { return allocate(n); }
 void* operator new[](size_t n) { return allocate(n); }

@@ -16,16 +16,14 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# softpipe rasterises without a JIT, so memcheck sees only ordinary code
-memcheck=(valgrind --error-exitcode=9 --keep-debuginfo=yes --leak-check=full --show-leak-kinds=definite
-  --errors-for-leak-kinds=definite --num-callers=30
-  --suppressions="$here/memcheck.supp")
+# shellcheck source=valgrind.sh
+. "$here/valgrind.sh"
 
 (cd "$work" && env -u DISPLAY "${memcheck[@]}" "$bin" >headless.out 2>headless.err </dev/null)
 rc=$?
 [ $rc -eq 0 ] || { fail "headless: memcheck status $rc"; grep -E '^==[0-9]+== ' "$work/headless.err" | tail -n 40; }
 
-(cd "$work" && GALLIUM_DRIVER=softpipe exec "${memcheck[@]}" "$bin" >windowed.out 2>windowed.err </dev/null) &
+(cd "$work" && exec "${memcheck[@]}" "$bin" >windowed.out 2>windowed.err </dev/null) &
 pid=$!
 id=$(launcherwindow $pid 180)
 if [ -z "$id" ]; then

@@ -1,24 +1,11 @@
 // The welcome scene for 20,000 unlimited frames: steady frames allocate nothing and
 // resident memory stays put
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "allocations.h"
 #include "capture.h"
 #include "launcher.h"
 #include "window.h"
 
 namespace {
-
-long residentbytes() {
-    long pages = 0, resident = 0;
-    FILE* f = std::fopen("/proc/self/statm", "r");
-    if (f == nullptr) return -1;
-    const int read = std::fscanf(f, "%ld %ld", &pages, &resident);
-    std::fclose(f);
-    return read == 2 ? resident * sysconf(_SC_PAGESIZE) : -1;
-}
 
 TEST(soak, twentythousandframesofthewelcomescene) {
     SetTraceLogLevel(LOG_WARNING);

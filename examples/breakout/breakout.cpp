@@ -1,0 +1,25 @@
+// orrery example: breakout - a whole game on orrery: a title with widgets, play at a fixed
+// 120 ticks a second drawn between ticks, and a game-over scene
+//
+//   --seed N    the first game's seed (default: from the clock); the same seed and the same
+//               input play the same game
+//   --autoplay  the paddle follows the ball, and the title the game opens on presses Start
+//   --log       one line on standard output per event, and nothing else there:
+//               "scene title", "scene play", "brick ROW COL score S", "life lost LIVES",
+//               "scene over score S", "scene won score S"
+#include <crier/term>
+#include <orrery/clock>
+
+#include "game.h"
+
+crier::ErrorLevel crier::level(2);
+
+int main(int argc, char** argv) {
+    const example::options o = example::parse(argc, argv, {"--seed N", "--autoplay", "--log"});
+    breakout::game app;
+    app.options.seed = o.has("--seed") ? static_cast<uint64_t>(o.number("--seed", 0)) : orrery::counter();
+    app.options.autoplay = o.has("--autoplay");
+    app.options.log = o.has("--log");
+    if (app.options.log) crier::level.setvalue(-1);  // Standard output is the log's alone
+    return example::run(app, app.shot, o);
+}

@@ -1,0 +1,320 @@
+// Breakout's scenes and the nodes that play and draw it
+#include "game.h"
+
+#include <raylib.h>  // Required for: InitWindow(), SetTargetFPS(), SetExitKey(), DrawRectangleRec()
+
+#include <cstdio>                 // Required for: std::snprintf()
+#include <orrery/input>           // Required for: orrery::input::pressed(), down(), onbutton(), ...
+#include <orrery/scenes/node2d>   // Required for: orrery::nodes::text, orrery::nodes::colored
+#include <orrery/scenes/scene>    // Required for: orrery::scene
+#include <orrery/scenes/sprite>   // Required for: orrery::nodes::sprite
+#include <orrery/scenes/widgets>  // Required for: orrery::nodes::button, booleanbutton, slider, label
+
+#include "simulation.h"
+
+namespace breakout {
+
+namespace {
+
+namespace input = orrery::input;
+namespace ui = orrery::nodes;
+
+orrery::theme* const LOOK = orrery::DEFAULT;
+constexpr Color BACKDROP{20, 24, 36, 255};
+constexpr Color VEIL{0, 0, 0, 150};          // Over the field while paused
+constexpr int32_t AUTOSTART = TICKRATE / 2;  // Ticks the title shows before the autoplay presses Start
+constexpr float SPEEDSTEP = 0.25f;           // The slider's notches
+constexpr const char* SHEET = ORRERY_ASSETDIR "/sheet.png";  // ORRERY_ASSETDIR: from examples/CMakeLists.txt
+constexpr Rectangle COIN{100, 36, 24, 24};                   // The coin's disc on the sheet
+
+// A click at the middle of r, as a player's would come: seen by the next tick
+void click(Rectangle r) {
+    const Vector2 at{r.x + r.width / 2, r.y + r.height / 2};
+    input::onbutton(MOUSE_BUTTON_LEFT, true, at);
+    input::onbutton(MOUSE_BUTTON_LEFT, false, at);
+}
+
+// Clicks a widget once its scene has been ticked `after` times
+struct autoclick : ui::node {
+    const ui::rect* target = nullptr;
+    int32_t after = AUTOSTART;
+    int32_t ticks = 0;
+
+    void boot() override {}
+    void tick() override {
+        if (target != nullptr && ++ticks == after) click(target->bounds());
+    }
+    void draw() override {}
+    void exit() override {}
+};
+
+// A line with one number into a text's content, without allocating once it has grown
+template <typename T>
+void show(std::string& into, const char* format, T value) {
+    char line[32];
+    (void)std::snprintf(line, sizeof line, format, value);
+    into.assign(line);
+}
+
+struct title : orrery::scene {
+    ui::label name{LOOK, 0, 60, WIDTH, 80, "Breakout", ui::CENTER};
+    ui::button start{LOOK, 220, 170, 160, 44, "Start"};
+    ui::label speedcaption{LOOK, 200, 236, 200, 24, "", ui::CENTER};
+    ui::slider speed{LOOK, 200, 266, 200, 20, MINSPEED, MAXSPEED, 1, SPEEDSTEP};
+    ui::booleanbutton sound{LOOK, 220, 310, 160, 40, "Sound"};
+    ui::label best{LOOK, 0, 380, WIDTH, 30, "", ui::CENTER};
+    ui::focus ring;  // Tab walks Start, Speed and Sound
+    autoclick autostart;
+
+    explicit title(game& app) {
+        clear = BACKDROP;
+        name.fs = 56;
+        for (ui::widget* w : {static_cast<ui::widget*>(&start), static_cast<ui::widget*>(&speed),
+                              static_cast<ui::widget*>(&sound)})
+            w->group = &ring;
+        start.onclick = [&app] { app.toplay(); };
+        speed.value = app.speed;
+        caption(app.speed);
+        speed.onchange = [this, &app](float v) {
+            app.speed = v;
+            caption(v);
+        };
+        sound.on = app.sound;
+        sound.ontoggle = [&app](bool on) { app.sound = on; };
+        show(best.content, "Best score %d", app.best);
+        // Only the title the game opens on: one gone back to with Escape waits for the player
+        if (app.options.autoplay && app.games == 0) autostart.target = &start;
+        nodes = {&name, &start, &speedcaption, &speed, &sound, &best, &autostart, &app.shot};
+    }
+
+    void caption(float v) { show(speedcaption.content, "Speed %gx", static_cast<double>(v)); }
+};
+
+// The play scene's state, shared by the nodes that step and draw it
+struct match {
+    game& app;
+    simulation rules;
+    autopilot pilot;
+    bool paused = false;
+    bool mouse = false;  // The paddle follows the pointer, since it last moved
+
+    match(game& a, uint64_t seed) : app(a), rules(seed, a.speed), pilot(seed) {}
+
+    // How far between the last step and the next to draw: held at the last while paused
+    float alpha() const { return paused ? 1.0f : static_cast<float>(app.tickalpha()); }
+    Vector2 ball() const {
+        const float a = alpha();
+        return {rules.lastball.x + (rules.ball.x - rules.lastball.x) * a,
+                rules.lastball.y + (rules.ball.y - rules.lastball.y) * a};
+    }
+    float paddle() const { return rules.lastpaddle + (rules.paddle - rules.lastpaddle) * alpha(); }
+
+    // Arrow keys or A and D while held; the pointer once it moves, until a key is held again
+    controls player() {
+        controls c;
+        const bool left = input::down(KEY_LEFT) || input::down(KEY_A);
+        const bool right = input::down(KEY_RIGHT) || input::down(KEY_D);
+        c.direction = (right ? 1 : 0) - (left ? 1 : 0);
+        const Vector2 moved = input::current().movement;
+        if (moved.x != 0 || moved.y != 0) mouse = true;
+        if (c.direction != 0) mouse = false;
+        c.aiming = mouse;
+        c.target = input::pointer().x;
+        c.launch = input::pressed(KEY_SPACE) || input::pressed(KEY_UP) || input::pressed(KEY_W) ||
+                   input::buttonpressed(MOUSE_BUTTON_LEFT);
+        return c;
+    }
+};
+
+// A node that only draws the match, in the game's theme
+struct view : ui::node {
+    const match& m;
+    explicit view(const match& on) : m(on) { theme = LOOK; }
+
+    void boot() override {}
+    void tick() override {}
+    void exit() override {}
+};
+
+// The wall, in the theme's colours by the hits each brick still takes
+struct wall : view {
+    using view::view;
+
+    Color colour(int32_t hits) const {
+        if (hits >= 3) return theme->booleanbutton[5];
+        if (hits == 2) return theme->booleanbutton[2];
+        return theme->buttontext[0];
+    }
+    void draw() override {
+        for (int32_t row = 0; row < ROWS; row++)
+            for (int32_t column = 0; column < COLUMNS; column++) {
+                const int32_t hits = m.rules.bricks[row][column];
+                if (hits > 0) DrawRectangleRec(m.rules.brick(row, column), colour(hits));
+            }
+    }
+};
+
+struct paddle : view {
+    using view::view;
+
+    void draw() override {
+        Rectangle r = m.rules.paddlebox();
+        r.x = m.paddle() - r.width / 2;
+        DrawRectangleRec(r, theme->text);
+    }
+};
+
+// The coin of the sprites example's sheet, shrunk to the ball's size and drawn where the ball
+// is between steps
+struct ball : ui::sprite {
+    const match& m;
+    ball(const match& on, const Texture2D* sheet) : m(on) {
+        texture = sheet;
+        source = COIN;
+        size = {2 * on.rules.f.radius, 2 * on.rules.f.radius};
+    }
+
+    void draw() override {
+        const Vector2 at = m.ball();
+        pos = {at.x - size.x / 2, at.y - size.y / 2};
+        sprite::draw();
+    }
+};
+
+// Steps the rules once a tick with the player's controls or the autopilot's, and answers
+// what they report: the log, the score and lives shown, the end of the game
+struct referee : ui::node {
+    match& m;
+    ui::text& score;
+    ui::text& lives;
+    referee(match& on, ui::text& s, ui::text& l) : m(on), score(s), lives(l) {}
+
+    void boot() override {}
+    void tick() override {
+        if (input::pressed(KEY_ESCAPE)) {
+            m.app.totitle();
+            return;
+        }
+        if (input::pressed(KEY_P)) m.paused = !m.paused;
+        if (m.paused) return;
+        const controls c = m.app.options.autoplay ? m.pilot.steer(m.rules) : m.player();
+        const int32_t count = m.rules.step(c);
+        for (int32_t i = 0; i < count; i++) {
+            const event& e = m.rules.events[i];
+            switch (e.kind) {
+                case BRICK:
+                    m.app.say("brick %d %d score %d", e.row, e.column, e.score);
+                    show(score.content, "Score %d", e.score);
+                    break;
+                case LIFELOST:
+                    m.app.say("life lost %d", e.lives);
+                    show(lives.content, "Lives %d", e.lives);
+                    break;
+                case WIN:
+                case GAMEOVER:
+                    m.app.toover(e.score, e.kind == WIN);  // This scene ends here
+                    return;
+            }
+        }
+    }
+    void draw() override {}
+    void exit() override {}
+};
+
+// Shown over the field while paused
+struct pausecover : view {
+    ui::colored veil{VEIL, 0, 0, WIDTH, HEIGHT};
+    ui::label words{LOOK, 0, 0, WIDTH, HEIGHT, "Paused", ui::CENTER};
+    explicit pausecover(const match& on) : view(on) { words.fs = 40; }
+
+    void draw() override {
+        if (!m.paused) return;
+        veil.draw();
+        words.draw();
+    }
+};
+
+struct play : orrery::scene {
+    match m;
+    wall bricks{m};
+    paddle bat{m};
+    ball puck;
+    ui::text score{nullptr, LOOK, 20, 20, 0, 0, 20, "Score 0"};
+    ui::text lives{nullptr, LOOK, WIDTH - 100, 20, 0, 0, 20, ""};
+    referee ref{m, score, lives};
+    pausecover cover{m};
+
+    // The store gives every game the sheet it loaded for the first
+    play(game& app, uint64_t seed) : m(app, seed), puck(m, app.store.texture(SHEET)) {
+        clear = BACKDROP;
+        show(lives.content, "Lives %d", m.rules.lives);
+        nodes = {&ref, &bricks, &bat, &puck, &score, &lives, &cover, &app.shot};
+    }
+    // Escape belongs to the game while it plays, not to raylib's close
+    void boot() override {
+        SetExitKey(KEY_NULL);
+        scene::boot();
+    }
+    void exit() override {
+        scene::exit();
+        SetExitKey(KEY_ESCAPE);
+    }
+};
+
+struct over : orrery::scene {
+    ui::label headline{LOOK, 0, 100, WIDTH, 80, "", ui::CENTER};
+    ui::label result{LOOK, 0, 190, WIDTH, 40, "", ui::CENTER};
+    ui::button again{LOOK, 220, 260, 160, 44, "Play again"};
+
+    over(game& app, int32_t score, bool won) {
+        clear = BACKDROP;
+        headline.fs = 48;
+        headline.content = won ? "You win" : "Game over";
+        show(result.content, "Score %d", score);
+        again.onclick = [&app] { app.toplay(); };
+        nodes = {&headline, &result, &again, &app.shot};
+    }
+};
+
+}  // namespace
+
+void game::boot() {
+    InitWindow(WIDTH, HEIGHT, "orrery: breakout");
+    SetTargetFPS(options.fps);
+    tickrate = TICKRATE;
+    // A step costs microseconds beside a frame, so a frame up to a second late is made up in
+    // full: on a slow machine, or under a memory checker, the game keeps time instead of
+    // slowing down. A longer stall (a suspended process) is dropped.
+    maxcatchup = TICKRATE;
+    totitle();
+}
+
+void game::tick() {
+    for (int32_t n = dueticks(); n > 0; n--) currentscene->tick();
+}
+
+void game::draw() { currentscene->draw(); }
+
+// orrery::run closes the window after this: the store is cleared while its textures can be freed
+void game::exit() {
+    currentscene->exit();
+    store.clear();
+}
+
+void game::totitle() {
+    say("scene title");
+    changescene(new title(*this));
+}
+
+void game::toplay() {
+    say("scene play");
+    changescene(new play(*this, options.seed + static_cast<uint64_t>(games++)));
+}
+
+void game::toover(int32_t score, bool won) {
+    if (score > best) best = score;
+    say("scene %s score %d", won ? "won" : "over", score);
+    changescene(new over(*this, score, won));
+}
+
+}  // namespace breakout

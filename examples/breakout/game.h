@@ -1,0 +1,62 @@
+// Breakout on orrery: the program and its three scenes, title, play and game over
+//
+// The rules live in simulation.h; this is the window side: widgets on the title and
+// game-over scenes, and on the play scene a node that steps the simulation 120 times a
+// second and nodes that draw it between steps.
+#ifndef BREAKOUT_GAME_H
+#define BREAKOUT_GAME_H
+
+#include <cstdint>         // Required for: int32_t, uint64_t
+#include <cstdio>          // Required for: std::printf(), std::putchar(), std::fflush()
+#include <orrery/assets>   // Required for: orrery::assets
+#include <orrery/program>  // Required for: orrery::program
+
+#include "../example.h"  // Required for: example::capture
+
+namespace breakout {
+
+constexpr int32_t WIDTH = 600;  // The window, the field's size
+constexpr int32_t HEIGHT = 480;
+
+// What the command line asks for
+struct settings {
+    uint64_t seed = 0;      // Of the first game; each game after it takes the next
+    bool autoplay = false;  // The paddle follows the ball, and the first title presses Start
+    bool log = false;       // One line per event on standard output
+    int32_t fps = 60;       // raylib's frame target; 0 for none
+};
+
+class game : public orrery::program {
+public:
+    settings options;
+    example::capture shot;  // Last in every scene
+    float speed = 1;        // From the title's slider
+    bool sound = true;      // The title's toggle; there is no sound
+    int32_t best = 0;       // Best score of this run
+    int32_t games = 0;      // Games started
+    orrery::assets store;   // The ball's sheet, loaded once for every game
+
+    const char* CONF() override { return "breakout.tdf"; }
+    void boot() override;
+    void tick() override;
+    void draw() override;
+    void exit() override;
+
+    // The scene changes, each logged; called from the node whose tick saw the reason
+    void totitle();
+    void toplay();
+    void toover(int32_t score, bool won);
+
+    // A line on standard output when logging, flushed at once
+    template <typename... T>
+    void say(const char* format, T... values) const {
+        if (!options.log) return;
+        (void)std::printf(format, values...);
+        (void)std::putchar('\n');
+        (void)std::fflush(stdout);
+    }
+};
+
+}  // namespace breakout
+
+#endif  // BREAKOUT_GAME_H

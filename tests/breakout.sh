@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Breakout as a player runs it, on an Xvfb server of its own: xdotool clicks Start, moves
+# the paddle with Left, Right, A, D and the pointer, pauses with P, and Escape goes back to
+# the title and then closes the window; with --autoplay the game breaks bricks, loses its
+# lives, ends, and Play again starts the next. Standard output is the --log lines and nothing
+# else. With --memcheck both runs are under valgrind memcheck too: no error, nothing
+# definitely lost.
+#   tests/breakout.sh path/to/example-breakout [--memcheck]
+set -u
+if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
+  ORRERY_OWN_SERVER=1 exec "$(dirname "$(readlink -f "$0")")/../scripts/xvfb" --new "$0" "$@"
+fi
+bin=$(readlink -f "$1")
+here=$(dirname "$(readlink -f "$0")")
+# shellcheck source=../scripts/window.sh
+. "$here/../scripts/window.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+wrap=()
+patience=30  # Seconds any one thing may take to happen
+if [ "${2:-}" = "--memcheck" ]; then
+  # shellcheck source=valgrind.sh
+  . "$here/valgrind.sh"
+  wrap=("${memcheck[@]}")
+  patience=240
+fi
+
+# Where the widgets are, in window pixels: the middle of Start and of Play again
+START=(300 192)
+AGAIN=(300 282)
+
+# Starts a session in the background: pid and id (its window) are set, its log is NAME.out
+start() {
+  name=$1
+  shift
+  "${wrap[@]}" "$bin" --log "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null &
+  pid=$!
+  id=$(titledwindow $pid '^orrery: breakout$' $patience)
+  [ -n "$id" ] && return 0
+  fail "$name: no window; it said: $(grep -v '^==' "$work/$name.err" | tail -n 5)"
+  kill $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  return 1
+}
+
+# Waits for the Nth log line matching PATTERN
+expect() {
+  waitlines "$work/$name.out" "$1" "${2:-1}" $patience && return 0
+  fail "$name: no line '$1' (number ${2:-1}); the log so far: $(tr '\n' '|' <"$work/$name.out"); standard error ends: $(grep -v '^==' "$work/$name.err" | tail -n 5)"
+  return 1
+}
+
+# A key pressed and released at once: the game's input sees both, however short
+tap() {
+  xdotool windowfocus "$id" 2>/dev/null
+  xdotool key --window "$id" "$1"
+}
+
+clickat() {
+  xdotool mousemove --window "$id" "$1" "$2"
+  xdotool click 1
+}
+
+# Waits until the window shows colour R,G,B at X,Y, looking at it from outside
+waitpixel() {
+  local got
+  for _ in $(seq $((patience * 5))); do
+    got=$(import -window "$id" -crop "1x1+$1+$2" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info: 2>/dev/null)
+    [ "$got" = "$3" ] && return 0
+    sleep 0.2
+  done
+  fail "$name: $4: at ($1, $2) the window shows $got, not $3"
+  return 1
+}
+
+# The paddle (white, its middle 446 down) held to either wall by a key, then brought back
+# to the middle by the pointer
+steer() {
+  xdotool windowfocus --sync "$id"
+  local key
+  for key in Right d; do
+    xdotool keydown $key
+    waitpixel 595 446 255,255,255 "$key held, the paddle at the right wall"
+    xdotool keyup $key
+    xdotool keydown Left
+    waitpixel 5 446 255,255,255 "Left held, the paddle at the left wall"
+    xdotool keyup Left
+  done
+  xdotool keydown a
+  waitpixel 5 446 255,255,255 "a held, the paddle at the left wall"
+  xdotool keyup a
+  xdotool mousemove --window "$id" 300 300
+  waitpixel 300 446 255,255,255 "the pointer at 300, the paddle under it"
+  waitpixel 5 446 20,24,36 "the pointer at 300, the paddle gone from the left wall"
+}
+
+# P covers the field with a veil and P again takes it away
+pause() {
+  tap p
+  waitpixel 5 300 8,10,15 "P pressed, the field veiled" || return 1
+  tap p
+  waitpixel 5 300 20,24,36 "P pressed again, the veil gone"
+}
+
+# Escape on the title closes the window: the session must then end by itself, cleanly
+finish() {
+  pressescape "$id"
+  for _ in $(seq $((patience * 10))); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then
+    fail "$name: Escape on the title did not close the window"
+    kill $pid
+  fi
+  wait $pid
+  local rc=$?
+  [ $rc -eq 0 ] || fail "$name: exit status $rc; $(grep -m1 -A25 -E 'Invalid|uninitialised|Conditional|definitely lost in|ERROR: |runtime error' "$work/$name.err")"
+  # Nothing on standard output but the log's own lines
+  local stray
+  stray=$(grep -vE '^(scene (title|play)|brick [0-4] [0-9] score [0-9]+|life lost [0-2]|scene (over|won) score [0-9]+)$' "$work/$name.out")
+  [ -z "$stray" ] || fail "$name: standard output has more than the log: $(head -n 3 <<<"$stray")"
+}
+
+# A player clicks Start, moves the paddle with the keys and the mouse, pauses, then goes back
+# to the title with Escape, which does not close the window while playing
+if start clicked; then
+  expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' && steer && pause &&
+    tap Escape && expect '^scene title$' 2
+  finish
+  want=$'scene title\nscene play\nscene title'
+  [ "$(cat "$work/clicked.out")" = "$want" ] || fail "clicked: the log is $(tr '\n' '|' <"$work/clicked.out")"
+fi
+
+# The autoplay with a seed plays the same game whatever the frame rate: this one breaks three
+# bricks and loses all three lives. Play again starts the next game.
+if start autoplay --autoplay --seed 8; then
+  expect '^scene over score' && clickat "${AGAIN[@]}" && expect '^scene play$' 2 &&
+    tap Escape && expect '^scene title$' 2
+  finish
+  want=$'scene title\nscene play\nbrick 4 4 score 10\nbrick 4 7 score 20\nlife lost 2\nbrick 4 8 score 30\nlife lost 1\nlife lost 0\nscene over score 30\nscene play'
+  [ "$(head -n 10 "$work/autoplay.out")" = "$want" ] || fail "autoplay: the game went $(tr '\n' '|' <"$work/autoplay.out")"
+  [ "$(tail -n 1 "$work/autoplay.out")" = "scene title" ] || fail "autoplay: Escape did not lead to the title"
+fi
+
+if [ ${#wrap[@]} -gt 0 ]; then
+  for name in clicked autoplay; do
+    grep -q 'ERROR SUMMARY: 0 errors' "$work/$name.err" || fail "$name: memcheck reported errors"
+  done
+fi
+
+[ $failures -eq 0 ] && echo "breakout: all checks passed"
+exit $((failures > 0))
