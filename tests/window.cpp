@@ -65,6 +65,16 @@ frame render(orrery::scene& s) {
     return f;
 }
 
+void settlepointer(int x, int y) {
+    SetMousePosition(x, y);
+    for (int i = 0; i < 400 && !IsCursorOnScreen(); i++) {
+        PollInputEvents();
+        WaitTime(0.005);
+    }
+    PollInputEvents();
+    SetMousePosition(x, y);
+}
+
 void windowed::SetUpTestSuite() {
     if (IsWindowReady()) return;
     SetTraceLogLevel(LOG_WARNING);

@@ -62,6 +62,12 @@ private:
     std::vector<Rectangle> recs;
 };
 
+// Puts the X pointer at (x, y) in the test window, and first waits (up to two seconds)
+// until the window has been told the pointer is over it: that notice carries where the
+// pointer was, maybe where an earlier test left it, and GLFW ignores the motion of its own
+// warp, so a notice arriving after the warp would move raylib's pointer back there
+void settlepointer(int x, int y);
+
 // Opens the test window once per process (hidden behind nothing: Xvfb), 400x300
 class windowed : public ::testing::Test {
 protected:
