@@ -15,8 +15,10 @@ pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.
 check() {
   local name=$1
   shift
-  "$dir/example-$name" --frames 10 --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 </dev/null ||
-    fail "$name exited $?"
+  timeout 60 "$dir/example-$name" --frames 10 --screenshot "$work/$name.png" >"$work/$name.out" 2>&1 </dev/null
+  local rc=$?
+  [ $rc -ne 124 ] || fail "$name: 10 frames did not end within 60 s"
+  [ $rc -eq 0 ] || [ $rc -eq 124 ] || fail "$name exited $rc"
   [ -f "$work/$name.png" ] || { fail "$name made no screenshot"; return; }
   for spec in "$@"; do
     local at=${spec%%=*} want=${spec#*=}
@@ -24,8 +26,8 @@ check() {
     got=$(pixel "$work/$name.png" "${at%,*}" "${at#*,}")
     [ "$got" = "$want" ] || fail "$name at ($at): $got, not $want"
   done
-  "$dir/example-$name" --no-such-option >/dev/null 2>"$work/$name.err"
-  local rc=$?
+  timeout 60 "$dir/example-$name" --no-such-option >/dev/null 2>"$work/$name.err"
+  rc=$?
   [ $rc -eq 2 ] || fail "$name: bad argument gave status $rc, not 2"
   grep -q '^usage: ' "$work/$name.err" || fail "$name: no usage line"
 }

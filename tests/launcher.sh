@@ -27,8 +27,9 @@ engineout() { grep -avE '^(INFO|WARNING|ERROR|DEBUG|TRACE): ' "$1"; }
 headless() {
   local name=$1
   shift
-  (cd "$work/$name" && env -u DISPLAY -u WAYLAND_DISPLAY "$bin" "$@" >out 2>err </dev/null)
+  (cd "$work/$name" && timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY "$bin" "$@" >out 2>err </dev/null)
   local rc=$?
+  [ $rc -ne 124 ] || fail "$name: no end within 30 s without a display"
   [ $rc -eq 0 ] || fail "$name: exit status $rc"
   [ "$(head -c ${#banner} "$work/$name/out")" = "$banner" ] || fail "$name: output does not begin with the banner"
   [ "$(engineout "$work/$name/out")" = "$banner"$'\n'"$bootlines" ] || fail "$name: engine output differs: $(engineout "$work/$name/out" | cat -A)"

@@ -21,8 +21,9 @@ memcheck=(valgrind --error-exitcode=9 --leak-check=full --show-leak-kinds=defini
   --errors-for-leak-kinds=definite --num-callers=30
   --suppressions="$here/memcheck.supp")
 
-(cd "$work" && env -u DISPLAY "${memcheck[@]}" "$bin" >headless.out 2>headless.err </dev/null)
+(cd "$work" && timeout 300 env -u DISPLAY "${memcheck[@]}" "$bin" >headless.out 2>headless.err </dev/null)
 rc=$?
+[ $rc -ne 124 ] || fail "headless: no end under memcheck within 300 s"
 [ $rc -eq 0 ] || { fail "headless: memcheck status $rc"; grep -E '^==[0-9]+== ' "$work/headless.err" | tail -n 40; }
 
 (cd "$work" && GALLIUM_DRIVER=softpipe exec "${memcheck[@]}" "$bin" >windowed.out 2>windowed.err </dev/null) &
