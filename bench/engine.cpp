@@ -6,6 +6,7 @@
 
 #include <crier/term>
 #include <cstdio>
+#include <orrery/input>
 #include <orrery/program>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
@@ -113,6 +114,32 @@ void shouldtickraw(benchmark::State& state) {
     }
 }
 
+// The fixed-step schedule beside shouldtick(): its goal is to cost at most 1.2 times as much
+void dueticksengine(benchmark::State& state) {
+    app a;
+    a.tickrate = 60;
+    for (auto _ : state) benchmark::DoNotOptimize(a.dueticks());
+}
+
+// What sampling the input costs once a frame, against the raylib calls it makes
+void inputsampleengine(benchmark::State& state) {
+    orrery::input::sample();
+    const size_t before = allocations();
+    for (auto _ : state) orrery::input::sample();
+    state.counters["allocations_per_tick"] =
+        benchmark::Counter(double(allocations() - before) / double(state.iterations()));
+}
+
+void inputsampleraw(benchmark::State& state) {
+    Vector2 travel{0, 0};
+    for (auto _ : state) {
+        const Vector2 d = GetMouseDelta(), w = GetMouseWheelMoveV();
+        travel.x += d.x + w.x;
+        travel.y += d.y + w.y;
+        benchmark::DoNotOptimize(travel);
+    }
+}
+
 // 4. The log, suppressed and written, to /dev/null
 FILE* devnull() {
     static FILE* f = std::fopen("/dev/null", "w");
@@ -164,6 +191,9 @@ BENCHMARK(welcomeframeengine);
 BENCHMARK(welcomeframeraw);
 BENCHMARK(shouldtickengine);
 BENCHMARK(shouldtickraw);
+BENCHMARK(dueticksengine);
+BENCHMARK(inputsampleengine);
+BENCHMARK(inputsampleraw);
 BENCHMARK(suppressedlogengine);
 BENCHMARK(suppressedlograw);
 BENCHMARK(writtenlogengine);

@@ -1,83 +1,128 @@
-// What every example shares: its two options and the main loop that honours them
+// What every example shares: its options, a node that saves the last frame, and the run
 //
 //   --frames N        stop after N frames (default: run until the window closes)
 //   --screenshot FILE save the last frame drawn as a PNG
+// and whatever options the example itself takes. raylib's own log goes to standard
+// error, so what an example prints on standard output is its own.
 #ifndef ORRERY_EXAMPLE_H
 #define ORRERY_EXAMPLE_H
 
-#include <raylib.h>  // Required for: WindowShouldClose(), LoadImageFromScreen(), ExportImage()
+#include <raylib.h>  // Required for: LoadImageFromScreen(), ExportImage(), SetTraceLogCallback()
 #include <rlgl.h>    // Required for: rlDrawRenderBatchActive()
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <orrery/loop>
 #include <orrery/program>
 #include <orrery/scenes/nodes>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace example {
 
-struct options {
+class options {
+public:
     long frames = -1;        // Negative: until the window closes
     std::string screenshot;  // Empty: none
-    std::string font;        // Only the text example reads it
+
+    // Whether a flag was given, and the value of an option (or the fallback)
+    bool has(const std::string& name) const { return find(name) != nullptr; }
+    std::string text(const std::string& name, std::string fallback) const {
+        const std::string* v = find(name);
+        return v != nullptr ? *v : std::move(fallback);
+    }
+    // A whole number of at least `least`; anything else is a usage error
+    long number(const std::string& name, long fallback, long least = 0) const {
+        const std::string* v = find(name);
+        if (v == nullptr) return fallback;
+        char* end = nullptr;
+        const long n = std::strtol(v->c_str(), &end, 10);
+        if (v->empty() || *end != '\0' || n < least) usage();
+        return n;
+    }
+
+    // Exits with status 2 and a one-line usage
+    [[noreturn]] void usage() const {
+        std::fprintf(stderr, "usage: %s [--frames N] [--screenshot FILE]%s\n", program.c_str(),
+                     extras.c_str());
+        std::exit(2);
+    }
+
+private:
+    std::string program, extras;
+    std::vector<std::pair<std::string, std::string>> given;
+    friend options parse(int, char**, std::initializer_list<const char*>);
+
+    const std::string* find(const std::string& name) const {
+        for (const auto& [key, value] : given)
+            if (key == name) return &value;
+        return nullptr;
+    }
 };
 
-// Exits with status 2 and a one-line usage on anything it does not know
-inline options parse(int argc, char** argv, bool takesfont = false) {
+inline void tostderr(int level, const char* format, va_list args) {
+    static const char* const names[] = {"", "TRACE", "DEBUG", "INFO", "WARNING", "ERROR", "FATAL", ""};
+    std::fprintf(stderr, "%s: ", names[level >= 0 && level < 8 ? level : 0]);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+}
+
+// `takes` lists the example's own options as its usage shows them: "--fps N" takes a
+// value, "--report" is a flag
+inline options parse(int argc, char** argv, std::initializer_list<const char*> takes = {}) {
+    SetTraceLogCallback(tostderr);
     options o;
-    if (takesfont) o.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    auto usage = [&] {
-        std::fprintf(stderr, "usage: %s [--frames N] [--screenshot FILE]%s\n", argv[0],
-                     takesfont ? " [--font FILE]" : "");
-        std::exit(2);
-    };
+    o.program = argv[0];
+    for (const char* t : takes) o.extras += std::string(" [") + t + "]";
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
-        if (i + 1 >= argc) usage();
-        const char* value = argv[++i];
-        if (arg == "--frames") {
-            char* end = nullptr;
-            o.frames = std::strtol(value, &end, 10);
-            if (*value == '\0' || *end != '\0' || o.frames < 0) usage();
-        } else if (arg == "--screenshot") {
-            o.screenshot = value;
-        } else if (arg == "--font" && takesfont) {
-            o.font = value;
-        } else {
-            usage();
+        bool known = arg == "--frames" || arg == "--screenshot", valued = known;
+        for (const char* t : takes) {
+            const std::string spec = t, name = spec.substr(0, spec.find(' '));
+            if (name != arg) continue;
+            known = true;
+            valued = name.size() != spec.size();
         }
+        if (!known || (valued && i + 1 >= argc)) o.usage();
+        o.given.emplace_back(arg, valued ? argv[++i] : "");
     }
+    o.frames = o.number("--frames", -1);
+    o.screenshot = o.text("--screenshot", "");
     return o;
 }
 
-// Put last in a scene: when armed, saves the frame being drawn, just before it ends
+// Put last in a scene: counts frames, saves the last one as it is drawn, just before it
+// ends, and then asks the program to stop
 struct capture : orrery::nodes::node {
     std::string file;
-    bool armed = false;
+    long frames = -1;  // Negative: no limit
+    orrery::program* app = nullptr;
 
     void boot() override {}
     void tick() override {}
     void exit() override {}
     void draw() override {
-        if (!armed || file.empty()) return;
-        rlDrawRenderBatchActive();
-        Image frame = LoadImageFromScreen();
-        ExportImage(frame, file.c_str());
-        UnloadImage(frame);
+        if (frames < 0) return;
+        if (--frames > 0) return;
+        if (!file.empty()) {
+            rlDrawRenderBatchActive();
+            Image frame = LoadImageFromScreen();
+            ExportImage(frame, file.c_str());
+            UnloadImage(frame);
+        }
+        app->quit = true;
     }
 };
 
-// The usual loop: boot, then tick and draw until the window closes or the frames run out, then exit
 inline int run(orrery::program& app, capture& shot, const options& o) {
     shot.file = o.screenshot;
-    app.boot();
-    for (long frame = 0; !WindowShouldClose() && (o.frames < 0 || frame < o.frames); frame++) {
-        shot.armed = frame + 1 == o.frames;
-        app.tick();
-        app.draw();
-    }
-    app.exit();
-    return 0;
+    shot.frames = o.frames;
+    shot.app = &app;
+    app.quit = o.frames == 0;
+    return orrery::run(app);
 }
 
 }  // namespace example

@@ -1,4 +1,6 @@
 // orrery example: scenes - two scene classes, switched with changescene() on the space key
+// from inside a node's tick
+#include <orrery/input>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
 
@@ -6,26 +8,48 @@
 
 crier::ErrorLevel crier::level(2);
 
-// A scene that holds its own nodes, a coloured backdrop and a caption, so they go with it
-struct titled : orrery::scene {
-    orrery::nodes::colored backdrop;
-    orrery::nodes::text caption;
+// Replaces the scene it is in when space is pressed. changescene() from inside a tick is
+// safe: the scene is exited at once, no node after this one is called, and it is freed
+// once the frame is over.
+struct switcher : orrery::nodes::node {
+    orrery::program* app;
+    orrery::scene* (*next)(orrery::program*, example::capture*);
+    example::capture* shot;
 
-    titled(Color colour, const char* words, example::capture* shot)
-        : backdrop(colour, 0, 0, 400, 240), caption(nullptr, orrery::DEFAULT, 40, 100, 0, 0, 20, words) {
-        nodes = {&backdrop, &caption, shot};
+    switcher(orrery::program* a, orrery::scene* (*n)(orrery::program*, example::capture*),
+             example::capture* s)
+        : app(a), next(n), shot(s) {}
+    void boot() override {}
+    void tick() override {
+        if (orrery::input::pressed(KEY_SPACE)) app->changescene(next(app, shot));
+    }
+    void draw() override {}
+    void exit() override {}
+};
+
+// A scene that holds its own nodes, a backdrop colour, a caption and its switcher, so
+// they go with it
+struct titled : orrery::scene {
+    orrery::nodes::text caption;
+    switcher flip;
+
+    titled(Color colour, const char* words, orrery::program* app,
+           orrery::scene* (*next)(orrery::program*, example::capture*), example::capture* shot)
+        : caption(nullptr, orrery::DEFAULT, 40, 100, 0, 0, 20, words), flip(app, next, shot) {
+        clear = colour;
+        nodes = {&caption, &flip, shot};
     }
 };
 
-struct first : titled {
-    explicit first(example::capture* shot)
-        : titled(Color{0, 82, 172, 255}, "first scene: press space", shot) {}
-};
+orrery::scene* makefirst(orrery::program* app, example::capture* shot);
 
-struct second : titled {
-    explicit second(example::capture* shot)
-        : titled(Color{0, 117, 44, 255}, "second scene: press space", shot) {}
-};
+orrery::scene* makesecond(orrery::program* app, example::capture* shot) {
+    return new titled(Color{0, 117, 44, 255}, "second scene: press space", app, makefirst, shot);
+}
+
+orrery::scene* makefirst(orrery::program* app, example::capture* shot) {
+    return new titled(Color{0, 82, 172, 255}, "first scene: press space", app, makesecond, shot);
+}
 
 class scenes : public orrery::program {
 public:
@@ -35,24 +59,15 @@ public:
     void boot() override {
         InitWindow(400, 240, "orrery: scenes");
         SetTargetFPS(60);
-        changescene(new first(&shot));
+        tickrate = 60;
+        changescene(makefirst(this, &shot));
     }
-    // The program owns the current scene: changescene() exits and deletes it before
-    // booting the next, and the nodes it holds as members go with it
     void tick() override {
-        if (!IsKeyPressed(KEY_SPACE)) return;
-        onfirst = !onfirst;
-        if (onfirst) {
-            changescene(new first(&shot));
-        } else {
-            changescene(new second(&shot));
-        }
+        for (int32_t n = dueticks(); n > 0; n--) currentscene->tick();
     }
     void draw() override { currentscene->draw(); }
-    void exit() override { changescene(nullptr); }  // Exits and deletes the last scene
-
-private:
-    bool onfirst = true;
+    // The program owns the current scene and frees it when it goes; exit() only exits it
+    void exit() override { currentscene->exit(); }
 };
 
 int main(int argc, char** argv) {

@@ -29,7 +29,7 @@ public:
         s.boot();
     }
     void tick() override {
-        if (shouldtick()) s.tick();
+        for (int32_t n = dueticks(); n > 0; n--) s.tick();
     }
     void draw() override { s.draw(); }
     // The nodes' exits delete their records; the GPU texture behind them is ours to unload

@@ -29,7 +29,7 @@ public:
         s.boot();
     }
     void tick() override {
-        if (shouldtick()) s.tick();
+        for (int32_t n = dueticks(); n > 0; n--) s.tick();
     }
     void draw() override { s.draw(); }
     void exit() override {
@@ -48,8 +48,8 @@ private:
 };
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, true);
+    const example::options o = example::parse(argc, argv, {"--font FILE"});
     textdemo app;
-    app.fontfile = o.font;
+    app.fontfile = o.text("--font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     return example::run(app, app.shot, o);
 }

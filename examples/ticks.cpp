@@ -1,4 +1,13 @@
-// orrery example: ticks - ten simulation steps a second, whatever the frame rate
+// orrery example: ticks - a fixed number of simulation steps a second, whatever the frame
+// rate, with a marker drawn between them
+//
+//   --fps N       raylib's frame target; 0 for none (default: the monitor's, or 60)
+//   --tickrate N  ticks per second (default 60)
+//   --seconds N   stop after N seconds
+//   --report      at exit, print one line: ticks T dropped D seconds S (S: the time from
+//                 the first frame to the last)
+#include <chrono>
+#include <cstdio>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
 #include <string>
@@ -7,10 +16,30 @@
 
 crier::ErrorLevel crier::level(2);
 
-// A text node that counts the ticks it is given
+// Crosses the window at a fixed speed in whole ticks; drawn where it stands between the
+// last tick and the next, so it glides at any frame rate
+struct marker : orrery::nodes::colored {
+    orrery::program* app = nullptr;
+    float from = 0;  // Where the last tick started it
+    using colored::colored;
+
+    void tick() override {
+        const float step = 120 * static_cast<float>(app->tickseconds());  // 120 pixels a second
+        from = pos.x;
+        pos.x += step;
+        if (pos.x > 320) from = pos.x = -size.x;  // Round again, without gliding back
+    }
+    void draw() override {
+        const float x = from + (pos.x - from) * static_cast<float>(app->tickalpha());
+        DrawRectangle(orrery::nodes::toint(x), orrery::nodes::toint(pos.y), orrery::nodes::toint(size.x),
+                      orrery::nodes::toint(size.y), c);
+    }
+};
+
+// A text node that counts the ticks and frames it is given
 struct counter : orrery::nodes::text {
     using text::text;
-    long ticks = 0;
+    long ticks = 0, frames = 0;
     void tick() override {
         ticks++;
         content = "ticks: " + std::to_string(ticks) + "\nframes: " + std::to_string(frames);
@@ -20,36 +49,59 @@ struct counter : orrery::nodes::text {
         frames++;
         text::draw();
     }
-    long frames = 0;
 };
 
 class ticks : public orrery::program {
 public:
     orrery::scene s;
     example::capture shot;
+    long fps = -1;      // Negative: the monitor's
+    long seconds = -1;  // Negative: no limit
+    uint64_t ran = 0;
+    std::chrono::steady_clock::time_point first, last;
 
     const char* CONF() override { return "ticks.tdf"; }
     void boot() override {
         InitWindow(320, 160, "orrery: ticks");
-        SetTargetFPS(60);
-        tickrate = 10;
-        s.nodes = {&backdrop, &count, &shot};
+        const int monitor = GetMonitorRefreshRate(GetCurrentMonitor());
+        SetTargetFPS(fps >= 0 ? int(fps) : monitor > 0 ? monitor : 60);
+        glide.app = this;
+        s.clear = Color{30, 30, 30, 255};
+        s.nodes = {&glide, &count, &shot};
         s.boot();
     }
-    // Pacing drops what it misses: a slow frame delays the next tick, it never doubles it
+    // Every tick that fell due since the last frame, however many: a slow frame runs two,
+    // a fast one none
     void tick() override {
-        if (shouldtick()) s.tick();
+        const int32_t due = dueticks();
+        ran += uint64_t(due);
+        for (int32_t n = 0; n < due; n++) s.tick();
     }
-    void draw() override { s.draw(); }
+    void draw() override {
+        last = std::chrono::steady_clock::now();
+        if (count.frames == 0) first = last;
+        s.draw();
+        if (seconds >= 0 && last - first >= std::chrono::seconds(seconds)) quit = true;
+    }
     void exit() override { s.exit(); }
 
 private:
-    orrery::nodes::colored backdrop{Color{30, 30, 30, 255}, 0, 0, 320, 160};
-    counter count{nullptr, orrery::DEFAULT, 40, 50, 0, 0, 20, "ticks: 0\nframes: 0"};
+    marker glide{Color{250, 200, 60, 255}, 0, 110, 20, 20};
+    counter count{nullptr, orrery::DEFAULT, 40, 40, 0, 0, 20, "ticks: 0\nframes: 0"};
 };
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv);
+    const example::options o =
+        example::parse(argc, argv, {"--fps N", "--tickrate N", "--seconds N", "--report"});
     ticks app;
-    return example::run(app, app.shot, o);
+    app.fps = o.number("--fps", -1);
+    app.tickrate = int32_t(o.number("--tickrate", 60, 1));
+    app.seconds = o.number("--seconds", -1);
+    const int status = example::run(app, app.shot, o);
+    if (o.has("--report")) {
+        const double seconds = std::chrono::duration<double>(app.last - app.first).count();
+        std::printf("ticks %llu dropped %llu seconds %.3f\n", static_cast<unsigned long long>(app.ran),
+                    static_cast<unsigned long long>(app.droppedticks), seconds);
+    }
+    return status;
 }

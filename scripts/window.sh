@@ -1,7 +1,7 @@
 # Shell functions for driving the launcher's window from outside; source this file.
 # shellcheck shell=bash
 
-# Runs COMMAND every tenth of a second until it succeeds or SECONDS have gone by; then
+# Runs COMMAND every twentieth of a second until it succeeds or SECONDS have gone by; then
 # says on standard error what it waited for, and fails
 #   waitfor SECONDS WHAT COMMAND [ARGS...]
 waitfor() {
@@ -12,41 +12,46 @@ waitfor() {
       echo "gave up after $seconds s waiting for $what" >&2
       return 1
     fi
-    sleep 0.1
+    sleep 0.05
   done
 }
 
-# Prints the id of the viewable window of process PID titled exactly "test". xdotool ORs
-# its criteria unless told --all: without it, any window of the process would do
-#   titledtest PID
-titledtest() {
+# Prints the id of the viewable window of process PID whose title matches the regular
+# expression TITLE. xdotool ORs its criteria unless told --all: without it, any window of
+# the process would do
+#   titled PID TITLE
+titled() {
   local id
-  id=$(xdotool search --all --onlyvisible --pid "$1" --name '^test$' 2>/dev/null | head -n 1)
+  id=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1)
   [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"
 }
 
 # Whether process PID has ended
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
-# Prints the id of the viewable window titled "test" that process PID opens, waiting up
-# to SECONDS for it. Prints nothing, and says why on standard error, if the process ends
-# first or time runs out.
-#   launcherwindow PID SECONDS
-launcherwindow() {
-  local pid=$1 deadline=$((SECONDS + $2)) id
-  until id=$(titledtest "$pid"); do
+# Prints the id of the viewable window of process PID whose title matches TITLE, waiting
+# up to SECONDS for it. Prints nothing, and says why on standard error, if the process
+# ends first or time runs out.
+#   titledwindow PID TITLE SECONDS
+titledwindow() {
+  local pid=$1 deadline=$((SECONDS + $3)) id
+  until id=$(titled "$pid" "$2"); do
     if ended "$pid"; then
-      echo "process $pid ended before a window titled test showed" >&2
+      echo "process $pid ended before a window titled '$2' showed" >&2
       return
     fi
     if [ $SECONDS -ge $deadline ]; then
-      echo "gave up after $2 s waiting for a window titled test of process $pid" >&2
+      echo "gave up after $3 s waiting for a window titled '$2' of process $pid" >&2
       return
     fi
     sleep 0.1
   done
   echo "$id"
 }
+
+# The launcher's window: titled exactly "test"
+#   launcherwindow PID SECONDS
+launcherwindow() { titledwindow "$1" '^test$' "$2"; }
 
 # Whether the pixel at X,Y of window ID is white: the welcome scene has been drawn
 #   white ID X Y
@@ -60,4 +65,16 @@ white() {
 pressescape() {
   xdotool windowfocus "$1" 2>/dev/null
   xdotool key --window "$1" Escape
+}
+
+# Whether FILE has at least N lines matching PATTERN
+#   haslines FILE PATTERN N
+haslines() { [ "$(grep -c -E "$2" "$1" 2>/dev/null)" -ge "$3" ]; }
+
+# Waits up to SECONDS until FILE has at least N lines matching PATTERN; says what it
+# waited for, and how many it found, when time runs out
+#   waitlines FILE PATTERN N SECONDS
+waitlines() {
+  waitfor "$4" "$3 lines matching '$2' in $1" haslines "$1" "$2" "$3" ||
+    { echo "found $(grep -c -E "$2" "$1" 2>/dev/null)" >&2; return 1; }
 }

@@ -63,7 +63,7 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
     [ "$reds" = "0" ] || fail "$reds red pixels: a box is showing"
     # The window helper goes by the title alone: renamed, the same window is not the launcher's
     xdotool set_window --name "not test" "$id"
-    [ -z "$(titledtest $pid)" ] || fail "a window titled \"not test\" was taken for the launcher's"
+    [ -z "$(titled $pid '^test$')" ] || fail "a window titled \"not test\" was taken for the launcher's"
     xdotool set_window --name test "$id"
     pressescape "$id"
     waitfor 10 "the program to end after Escape" ended $pid || { fail "Escape did not end the program"; kill $pid; }

@@ -17,7 +17,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # softpipe rasterises without a JIT, so memcheck sees only ordinary code
-memcheck=(valgrind --error-exitcode=9 --leak-check=full --show-leak-kinds=definite
+memcheck=(valgrind --error-exitcode=9 --keep-debuginfo=yes --leak-check=full --show-leak-kinds=definite
   --errors-for-leak-kinds=definite --num-callers=30
   --suppressions="$here/memcheck.supp")
 

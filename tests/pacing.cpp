@@ -1,10 +1,10 @@
 // Tick pacing against the time-stamp counter, and the clock it is measured by
-#include <x86intrin.h>
-
 #include <climits>
 #include <cstdint>
 #include <ctime>
+#include <orrery/clock>
 #include <orrery/program>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ struct app : orrery::program {
 };
 
 void sleepms(long ms) {
-    timespec t{0, ms * 1000000};
+    timespec t{ms / 1000, ms % 1000 * 1000000};
     nanosleep(&t, nullptr);
 }
 
@@ -94,16 +94,167 @@ TEST(program, startsempty) {
     EXPECT_TRUE(app(true).client);
 }
 
-TEST(calibrate, matchesthecounterrateagainstthemonotonicclock) {
-    timespec t0, t1;
-    clock_gettime(CLOCK_MONOTONIC, &t0);
-    const uint64_t c0 = __rdtsc();
-    sleepms(200);
-    const uint64_t c1 = __rdtsc();
-    clock_gettime(CLOCK_MONOTONIC, &t1);
-    const double seconds = double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9;
-    const double rate = double(c1 - c0) / seconds;
-    EXPECT_NEAR(double(orrery::CPUCLOCK), rate, rate * 0.05);
+// The rate of `read` over one second, from stamps whose two clock readings lie close
+double ratepersecond(uint64_t (*read)() noexcept) {
+    auto stampat = [read](double& seconds) {
+        for (;;) {
+            timespec a, b;
+            clock_gettime(CLOCK_MONOTONIC, &a);
+            const uint64_t c = read();
+            clock_gettime(CLOCK_MONOTONIC, &b);
+            const double sa = double(a.tv_sec) + double(a.tv_nsec) * 1e-9;
+            const double sb = double(b.tv_sec) + double(b.tv_nsec) * 1e-9;
+            if (sb - sa < 20e-6) {
+                seconds = (sa + sb) / 2;
+                return c;
+            }
+        }
+    };
+    double s0 = 0, s1 = 0;
+    const uint64_t c0 = stampat(s0);
+    sleepms(1000);
+    const uint64_t c1 = stampat(s1);
+    return double(c1 - c0) / (s1 - s0);
+}
+
+TEST(calibrate, matchesthecounterrateoveronesecond) {
+    const double rate = ratepersecond(orrery::counter);
+    EXPECT_NEAR(double(orrery::CPUCLOCK), rate, rate * 0.0005);
+}
+
+// The steady clock is the counter where the processor has none: on the web, say
+TEST(calibrate, thesteadyclockfallbackcountsnanoseconds) {
+    const double rate = ratepersecond(orrery::steadycounter);
+    EXPECT_NEAR(rate, 1e9, 1e9 * 0.0005);
+    EXPECT_NEAR(double(orrery::measurerate(orrery::steadycounter, 100000000)), 1e9, 1e9 * 0.0005);
+    uint64_t last = orrery::steadycounter();
+    for (int i = 0; i < 1000; i++) {
+        const uint64_t now = orrery::steadycounter();
+        ASSERT_GE(now, last);
+        last = now;
+    }
+}
+
+// Counter values in units of one interval of 100 counts (clock 6000 at 60 per second),
+// with the schedule due at 1000
+struct plancase {
+    const char* what;
+    uint64_t now, next;
+    int64_t clock;
+    int32_t rate, maxcatchup;
+    int32_t run;
+    uint64_t dropped, after;
+};
+
+TEST(schedule, runswhatfellduesinceitbegan) {
+    const plancase cases[] = {
+        {"exactly due", 1000, 1000, 6000, 60, 5, 1, 0, 1100},
+        {"just before due", 999, 1000, 6000, 60, 5, 0, 0, 1000},
+        {"a counter reading far behind", 10, 1000, 6000, 60, 5, 0, 0, 1000},
+        {"inside the first interval", 1099, 1000, 6000, 60, 5, 1, 0, 1100},
+        {"two due", 1100, 1000, 6000, 60, 5, 2, 0, 1200},
+        {"catch-up cap reached", 1499, 1000, 6000, 60, 5, 5, 0, 1500},
+        {"one past the cap: a stall", 1500, 1000, 6000, 60, 5, 1, 5, 1600},
+        {"a long stall", 101000, 1000, 6000, 60, 5, 1, 1000, 101100},
+        {"a cap below one is one", 1100, 1000, 6000, 60, 0, 1, 1, 1200},
+        {"truncated interval", 1100, 1000, 6059, 60, 5, 2, 0, 1200},
+        {"rate zero: one per call", 5, 1000, 6000, 0, 5, 1, 0, 5},
+        {"negative rate", 5, 1000, 6000, -3, 5, 1, 0, 5},
+        {"interval under one count", 5, 1000, 50, 60, 5, 1, 0, 5},
+    };
+    for (const plancase& c : cases) {
+        const orrery::tickplan p = orrery::planticks(c.now, c.next, c.clock, c.rate, c.maxcatchup);
+        EXPECT_EQ(p.run, c.run) << c.what;
+        EXPECT_EQ(p.dropped, c.dropped) << c.what;
+        EXPECT_EQ(p.next, c.after) << c.what;
+    }
+}
+
+// Frames at a steady period against ticks of 100 counts, the schedule begun at 0: what
+// runs plus what is dropped follows elapsed time exactly, at any frame period
+uint64_t ticksover(uint64_t period, uint64_t span, int32_t maxcatchup, uint64_t* dropped) {
+    uint64_t next = 0, ran = 0;
+    *dropped = 0;
+    for (uint64_t now = 0; now <= span; now += period) {
+        const orrery::tickplan p = orrery::planticks(now, next, 6000, 60, maxcatchup);
+        ran += uint64_t(p.run);
+        *dropped += p.dropped;
+        next = p.next;
+    }
+    return ran;
+}
+
+TEST(schedule, holdsitsrateatanyframeperiod) {
+    struct {
+        uint64_t period;
+        uint64_t ran, dropped;
+    } const cases[] = {
+        {1, 101, 0},    // frames far faster than ticks: one tick every 100 frames
+        {99, 100, 0},   // a hair early every frame (last frame at 9999): none lost, unlike shouldtick()
+        {100, 101, 0},  // frames at the tick rate
+        {101, 100, 0},  // a hair late: now and then two in a frame
+        {250, 101, 0},  // slower than ticks: two or three a frame
+        {700, 15, 84},  // slower than the cap: one tick a frame, six dropped at each
+    };
+    for (const auto& c : cases) {
+        uint64_t dropped = 0;
+        EXPECT_EQ(ticksover(c.period, 10000, 5, &dropped), c.ran) << "period " << c.period;
+        EXPECT_EQ(dropped, c.dropped) << "period " << c.period;
+    }
+}
+
+TEST(schedule, aratechangecountsfromthenextinterval) {
+    // 60 a second, due at 1000; at 1000 the rate becomes 30 (intervals of 200)
+    orrery::tickplan p = orrery::planticks(1000, 1000, 6000, 30, 5);
+    EXPECT_EQ(p.run, 1);
+    EXPECT_EQ(p.next, 1200u);
+    p = orrery::planticks(1199, p.next, 6000, 30, 5);
+    EXPECT_EQ(p.run, 0);
+    // Back to 60: the tick due at 1200 stands, the ones after it come every 100
+    p = orrery::planticks(1300, 1200, 6000, 60, 5);
+    EXPECT_EQ(p.run, 2);
+    EXPECT_EQ(p.next, 1400u);
+}
+
+TEST(schedule, thefractionbetweenticks) {
+    struct {
+        uint64_t now, next;
+        int32_t rate;
+        double fraction;
+    } const cases[] = {
+        {1000, 1100, 60, 0.0},  // a tick just ran
+        {1025, 1100, 60, 0.25},        {1099, 1100, 60, 0.99},
+        {900, 1100, 60, 0.0},           // before the interval began: a counter reading behind
+        {1100, 1100, 60, 1 - 0x1p-53},  // due, not yet run: never a whole 1
+        {5000, 1100, 60, 1 - 0x1p-53}, {1050, 1100, 0, 0.0},  // unpaced
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orrery::tickfraction(c.now, c.next, 6000, c.rate), c.fraction) << c.now << " " << c.next;
+}
+
+TEST(dueticks, thefirstcallrunsoneandunpacedrunsonepercall) {
+    app a;
+    a.tickrate = 1;  // a tick a second: nothing more falls due during this test
+    EXPECT_EQ(a.dueticks(), 1);
+    EXPECT_EQ(a.dueticks(), 0);
+    EXPECT_GE(a.tickalpha(), 0.0);
+    EXPECT_LT(a.tickalpha(), 1.0);
+    EXPECT_EQ(a.tickseconds(), 1.0);
+    a.tickrate = 0;
+    EXPECT_EQ(a.dueticks(), 1);
+    EXPECT_EQ(a.dueticks(), 1);
+    EXPECT_EQ(a.tickalpha(), 0.0);
+    EXPECT_EQ(a.tickseconds(), 0.0);
+}
+
+TEST(dueticks, astallisdroppedandcounted) {
+    app a;
+    a.tickrate = 100;  // 10 ms
+    a.maxcatchup = 3;
+    EXPECT_EQ(a.dueticks(), 1);
+    sleepms(200);  // twenty intervals go by
+    EXPECT_EQ(a.dueticks(), 1);
+    EXPECT_GE(a.droppedticks, 19u);
 }
 
 }  // namespace

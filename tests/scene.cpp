@@ -5,47 +5,11 @@
 #include <vector>
 
 #include "capture.h"
+#include "journal.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Records each call it gets, by name, into a shared journal
-struct recorder : orrery::nodes::node {
-    std::string name;
-    std::vector<std::string>* journal;
-    recorder(std::string n, std::vector<std::string>* j) : name(std::move(n)), journal(j) {}
-    void boot() override { journal->push_back(name + ".boot"); }
-    void tick() override { journal->push_back(name + ".tick"); }
-    void draw() override { journal->push_back(name + ".draw"); }
-    void exit() override { journal->push_back(name + ".exit"); }
-};
-
-// A scene that also records its own boot, exit and destruction
-struct recordingscene : orrery::scene {
-    std::string name;
-    std::vector<std::string>* journal;
-    recordingscene(std::string n, std::vector<std::string>* j) : name(std::move(n)), journal(j) {}
-    void boot() override {
-        journal->push_back(name + ".boot");
-        scene::boot();
-    }
-    void exit() override {
-        journal->push_back(name + ".exit");
-        scene::exit();
-    }
-    ~recordingscene() override { journal->push_back(name + ".deleted"); }
-};
-
-struct app : orrery::program {
-    const char* CONF() override { return "app.tdf"; }
-    void boot() override {}
-    void tick() override {}
-    void draw() override {}
-    void exit() override {}
-};
-
-using journal = std::vector<std::string>;
 
 TEST(scene, bootslogsthenbootseachnodeafteritsline) {
     journal j;

@@ -1,29 +1,94 @@
-// orrery: the processor clock measurement and scene switching
+// orrery: the counter's rate, scene switching and the program's ownership of its scenes
 #include <orrery/program>
 
 #include <cerrno>  // Required for: errno, EINTR
-#include <ctime>   // Required for: nanosleep(), timespec
+#include <ctime>   // Required for: nanosleep(), clock_gettime(), timespec
 #include <orrery/scenes/scene>
 
-int64_t calibrate() noexcept {
-    const uint64_t start = __rdtsc();
-    // A signal may cut the sleep short: sleep what remains, so the estimate
-    // stays ten times the counts of a full 100 ms
-    timespec wait{0, 100000000};
+namespace {
+
+int64_t monotonicns() noexcept {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A counter reading and the monotonic time it belongs to, taken close together: a pair
+// read across a preemption is read again, so neither end of a measurement carries a
+// scheduling delay into the rate
+struct stamp {
+    uint64_t count;
+    int64_t ns;
+};
+
+stamp take(uint64_t (*read)() noexcept) noexcept {
+    stamp best{};
+    int64_t narrowest = INT64_MAX;
+    for (int attempt = 0; attempt < 16; attempt++) {
+        const int64_t before = monotonicns();
+        const uint64_t count = read();
+        const int64_t after = monotonicns();
+        if (after - before < narrowest) {
+            narrowest = after - before;
+            best = {count, before + (after - before) / 2};
+        }
+        if (narrowest < 2000) break;
+    }
+    return best;
+}
+
+}  // namespace
+
+int64_t orrery::measurerate(uint64_t (*read)() noexcept, long nanoseconds) noexcept {
+    const stamp start = take(read);
+    // A signal may cut the sleep short: sleep what remains. The real length is measured
+    // anyway, so neither a short nor a long sleep enters the rate.
+    timespec wait{nanoseconds / 1000000000, nanoseconds % 1000000000};
     while (nanosleep(&wait, &wait) == -1 && errno == EINTR) {
     }
-    return static_cast<int64_t>((__rdtsc() - start) * 10);
+    const stamp end = take(read);
+    const double seconds = double(end.ns - start.ns) * 1e-9;
+    return seconds > 0 ? static_cast<int64_t>(double(end.count - start.count) / seconds) : 0;
+}
+
+int64_t calibrate() noexcept {
+#if defined(__x86_64__)
+    return orrery::measurerate(orrery::counter, 100000000);
+#elif defined(__aarch64__)
+    uint64_t rate;
+    asm volatile("mrs %0, cntfrq_el0" : "=r"(rate));
+    return static_cast<int64_t>(rate);
+#else
+    return 1000000000;  // The steady clock counts nanoseconds
+#endif
 }
 
 const int64_t orrery::CPUCLOCK = calibrate();
 
+orrery::program::~program() {
+    delete currentscene;
+    for (scene* s : retired) delete s;
+}
+
 void orrery::program::changescene(scene* scn) {
     if (scn == currentscene) return;
-    // The old scene's nodes get their exit and nothing more: deleting a scene
-    // frees only its list, never the nodes it points to
-    if (currentscene != nullptr) {
-        currentscene->exit();
-        delete currentscene;
+    // The old scene's nodes get their exit and nothing more: deleting a scene frees
+    // only its list, never the nodes it points to. A scene whose exit is under way (a
+    // node's exit asked for this) finishes that exit instead. A node's exit may itself
+    // install a scene, which is then replaced in turn.
+    while (currentscene != nullptr) {
+        scene* old = currentscene;
+        currentscene = nullptr;
+        if (!old->exiting) {
+            old->exit();
+            old->halted = true;
+        }
+        // Still inside one of its own passes: the pass must be let finish first
+        if (old->depth > 0) {
+            retired.push_back(old);
+        } else {
+            delete old;
+        }
     }
     currentscene = scn;
     if (currentscene != nullptr) currentscene->boot();

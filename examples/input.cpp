@@ -1,0 +1,80 @@
+// orrery example: input - every key press, click and typed character reaches exactly one
+// tick, at any tick rate and any frame rate
+//
+//   --tickrate N  ticks per second (default 10: far fewer than frames)
+//   --fps N       raylib's frame target; 0 for none (default 60)
+//   --log         one line on standard output per event: "key K", "char C" (the code
+//                 point) and "button B down X Y" / "button B up X Y"
+#include <cstdio>
+#include <orrery/input>
+#include <orrery/scenes/node2d>
+#include <orrery/scenes/scene>
+#include <string>
+
+#include "example.h"
+
+crier::ErrorLevel crier::level(2);
+
+// Counts what each tick is handed, and shows the totals
+struct tally : orrery::nodes::text {
+    using text::text;
+    bool log = false;
+    long keys = 0, clicks = 0;
+    std::string typed;
+
+    void tick() override {
+        const orrery::input::events& e = orrery::input::current();
+        for (int32_t i = 0; i < e.keycount; i++) {
+            if (e.keys[i].action != orrery::input::PRESS) continue;
+            keys++;
+            if (log) std::printf("key %d\n", e.keys[i].key);
+        }
+        for (int32_t i = 0; i < e.charcount; i++) {
+            if (typed.size() > 24) typed.erase(0, 1);
+            typed += e.chars[i] < 128 ? char(e.chars[i]) : '?';
+            if (log) std::printf("char %d\n", e.chars[i]);
+        }
+        for (int32_t i = 0; i < e.buttoncount; i++) {
+            const orrery::input::buttonevent& b = e.buttons[i];
+            clicks += b.down ? 0 : 1;
+            if (log)
+                std::printf("button %d %s %d %d\n", b.button, b.down ? "down" : "up", int(b.at.x),
+                            int(b.at.y));
+        }
+        if (log) std::fflush(stdout);
+        content =
+            "keys: " + std::to_string(keys) + "\nclicks: " + std::to_string(clicks) + "\ntyped: " + typed;
+        text::tick();
+    }
+};
+
+class inputdemo : public orrery::program {
+public:
+    orrery::scene s;
+    example::capture shot;
+    tally count{nullptr, orrery::DEFAULT, 30, 40, 0, 0, 20, "keys: 0\nclicks: 0\ntyped: "};
+    int fps = 60;
+
+    const char* CONF() override { return "input.tdf"; }
+    void boot() override {
+        InitWindow(400, 240, "orrery: input");
+        SetTargetFPS(fps);
+        s.clear = Color{20, 40, 60, 255};
+        s.nodes = {&count, &shot};
+        s.boot();
+    }
+    void tick() override {
+        for (int32_t n = dueticks(); n > 0; n--) s.tick();
+    }
+    void draw() override { s.draw(); }
+    void exit() override { s.exit(); }
+};
+
+int main(int argc, char** argv) {
+    const example::options o = example::parse(argc, argv, {"--tickrate N", "--fps N", "--log"});
+    inputdemo app;
+    app.tickrate = int32_t(o.number("--tickrate", 10, 1));
+    app.fps = int(o.number("--fps", 60));
+    app.count.log = o.has("--log");
+    return example::run(app, app.shot, o);
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Real X input through the input example: key presses, key taps and clicks sent with
+# xdotool are each seen by exactly one tick, with far more frames than ticks and with
+# several ticks in a frame. On an Xvfb server of its own, so no other window takes the keys.
+#   tests/input.sh path/to/example-input
+set -u
+if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
+  ORRERY_OWN_SERVER=1 exec "$(dirname "$(readlink -f "$0")")/../scripts/xvfb" --new "$0" "$@"
+fi
+bin=$(readlink -f "$1")
+# shellcheck source=../scripts/window.sh
+. "$(dirname "$(readlink -f "$0")")/../scripts/window.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# name, then the example's options
+session() {
+  local name=$1 out="$work/$1.out"
+  shift
+  "$bin" --log "$@" >"$out" 2>"$work/$name.err" </dev/null &
+  local pid=$!
+  local id
+  id=$(titledwindow $pid '^orrery: input$' 30)
+  if [ -z "$id" ]; then
+    fail "$name: no window; it said: $(tail -n 5 "$work/$name.err")"
+    kill $pid 2>/dev/null
+    wait $pid 2>/dev/null
+    return
+  fi
+  xdotool windowfocus --sync "$id"
+  xdotool mousemove --window "$id" 200 120
+  # 30 presses held across frames, 30 taps and 30 clicks each pressed and released at once
+  for _ in $(seq 30); do
+    xdotool keydown a
+    sleep 0.03
+    xdotool keyup a
+  done
+  xdotool key --delay 20 --repeat 30 space
+  xdotool click --delay 20 --repeat 30 1
+  waitlines "$out" '^button 0 up 200 120$' 30 20 || fail "$name: the clicks did not all arrive"
+  pressescape "$id"
+  waitfor 10 "$name to end after Escape" ended $pid || { fail "$name: Escape did not end it"; kill $pid; }
+  wait $pid
+  local -A want=(['^key 65$']=30 ['^char 97$']=30 ['^key 32$']=30 ['^char 32$']=30
+    ['^button 0 down 200 120$']=30 ['^button 0 up 200 120$']=30)
+  local pattern got
+  for pattern in "${!want[@]}"; do
+    got=$(grep -c -E "$pattern" "$out")
+    [ "$got" -eq "${want[$pattern]}" ] || fail "$name: $got lines matching $pattern, not ${want[$pattern]}"
+  done
+}
+
+session fewticks --tickrate 10 --fps 0
+session manyticks --tickrate 240 --fps 60
+
+[ $failures -eq 0 ] && echo "input: all checks passed"
+exit $((failures > 0))
