@@ -86,10 +86,13 @@ startwith() {
   shift
   (
     cd "$work" || exit
+    rm -f "$how.head"
     if [ "$how" = closed ]; then exec >&-; else exec > >(exec head -c 10 >"$how.head"); fi
     exec env "$@" "$bin" 2>"$how.err" </dev/null
   ) &
 }
+# head writes what it read on its own time, after the launcher may have ended
+headread() { [ "$(wc -c <"$work/pipe.head" 2>/dev/null)" -ge 10 ]; }
 # Headless each run ends at once; in a window after Escape, or at its first write into the
 # broken pipe, which ends it by SIGPIPE
 for how in closed pipe; do
@@ -110,7 +113,7 @@ for how in closed pipe; do
     rc=$?
     { [ $rc -eq 0 ] || { [ $how = pipe ] && [ $rc -eq 141 ]; }; } ||
       fail "$how, $where: exit status $rc; it said: $(tail -n 5 "$work/$how.err")"
-    [ $how = closed ] || [ "$(cat "$work/pipe.head")" = "orrery tes" ] ||
+    [ $how = closed ] || { waitfor 10 "10 bytes out of the pipe" headread && [ "$(cat "$work/pipe.head")" = "orrery tes" ]; } ||
       fail "$how, $where: the pipe got \"$(cat "$work/pipe.head")\", not the banner's first 10 bytes"
   done
 done
