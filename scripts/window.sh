@@ -61,10 +61,11 @@ white() {
   [ "$rgb" = "255,255,255" ]
 }
 
-# Presses Escape in window ID, which raylib takes as a request to close
+# Presses Escape in window ID, which raylib takes as a request to close. As real key events
+# to the focused window: sent to the window itself, the release fails once the program has
+# closed at the press, and the next program on the same server then got no input at all
 pressescape() {
-  xdotool windowfocus "$1" 2>/dev/null
-  xdotool key --window "$1" Escape
+  xdotool windowfocus "$1" key Escape
 }
 
 # Whether FILE has at least N lines matching PATTERN
