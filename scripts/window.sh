@@ -61,6 +61,16 @@ white() {
   [ "$rgb" = "255,255,255" ]
 }
 
+# Whether window ID stands at the centre of the screen, where raylib moves a window just
+# after showing it at the top-left corner
+#   centred ID
+centred() {
+  { xwininfo -root && xwininfo -id "$1"; } 2>/dev/null | awk 'BEGIN { n = 0 }
+    /Absolute upper-left X:/ { x[n] = $4 } /Absolute upper-left Y:/ { y[n] = $4 }
+    /Width:/ { w[n] = $2 } /Height:/ { h[n++] = $2 }
+    END { exit !(n == 2 && x[1] == int((w[0] - w[1]) / 2) && y[1] == int((h[0] - h[1]) / 2)) }'
+}
+
 # Presses Escape in window ID, which raylib takes as a request to close. As real key events
 # to the focused window: sent to the window itself, the release fails once the program has
 # closed at the press, and the next program on the same server then got no input at all

@@ -29,6 +29,9 @@ session() {
     wait $pid 2>/dev/null
     return
   fi
+  # The pointer goes where the window will stay: placed before raylib has centred it, the
+  # clicks would land outside
+  waitfor 30 "$name's window at the centre of the screen" centred "$id" || fail "$name: the window never moved to the centre"
   xdotool windowfocus --sync "$id"
   xdotool mousemove --window "$id" 200 120
   # 30 presses held across frames, 30 taps and 30 clicks each pressed and released at once
