@@ -1,59 +1,98 @@
 # Shell functions for driving the launcher's window from outside; source this file.
+# shellcheck shell=bash
 
-# Prints the id of the viewable window titled "test" that process PID opens, waiting
-# up to SECONDS for it. Prints nothing if the process ends first or time runs out.
-#   launcherwindow PID SECONDS
-launcherwindow() {
-  local pid=$1 id
-  for _ in $(seq $(($2 * 10))); do
-    id=$(xdotool search --onlyvisible --pid "$pid" --name '^test$' 2>/dev/null | head -n 1)
-    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
-      echo "$id"
-      return
+# Runs COMMAND every twentieth of a second until it succeeds or SECONDS have gone by; then
+# says on standard error what it waited for, and fails
+#   waitfor SECONDS WHAT COMMAND [ARGS...]
+waitfor() {
+  local seconds=$1 deadline=$((SECONDS + $1)) what=$2
+  shift 2
+  until "$@"; do
+    if [ $SECONDS -ge $deadline ]; then
+      echo "gave up after $seconds s waiting for $what" >&2
+      return 1
     fi
-    kill -0 "$pid" 2>/dev/null || return
-    sleep 0.1
+    sleep 0.05
   done
-}
-
-# Presses Escape in window ID, which raylib takes as a request to close, and holds it until
-# the window has gone (up to 10 seconds): raylib reads Escape from its per-frame key state,
-# where a press and release inside one frame leave no trace
-pressescape() {
-  xdotool windowfocus "$1" 2>/dev/null
-  xdotool keydown --window "$1" Escape 2>/dev/null
-  for _ in $(seq 100); do
-    xwininfo -id "$1" >/dev/null 2>&1 || break
-    sleep 0.1
-  done
-  # To the server, not the window: xdotool pressed it there if the window had the focus
-  xdotool keyup Escape
 }
 
 # Prints the id of the viewable window of process PID whose title matches the regular
-# expression TITLE, waiting up to SECONDS for it. Both must match (--all).
-#   titledwindow PID TITLE SECONDS
-titledwindow() {
-  local pid=$1 id
-  for _ in $(seq $(($3 * 10))); do
-    id=$(xdotool search --all --onlyvisible --pid "$pid" --name "$2" 2>/dev/null | head -n 1)
-    if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
-      echo "$id"
-      return
-    fi
-    kill -0 "$pid" 2>/dev/null || return
-    sleep 0.1
-  done
+# expression TITLE. xdotool ORs its criteria unless told --all: without it, any window of
+# the process would do
+#   titled PID TITLE
+titled() {
+  local id
+  id=$(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n 1)
+  [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"
 }
 
+# Whether process PID has ended
+ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# Prints the id of the viewable window of process PID whose title matches TITLE, waiting
+# up to SECONDS for it. Prints nothing, and says why on standard error, if the process
+# ends first or time runs out.
+#   titledwindow PID TITLE SECONDS
+titledwindow() {
+  local pid=$1 deadline=$((SECONDS + $3)) id
+  until id=$(titled "$pid" "$2"); do
+    if ended "$pid"; then
+      echo "process $pid ended before a window titled '$2' showed" >&2
+      return
+    fi
+    if [ $SECONDS -ge $deadline ]; then
+      echo "gave up after $3 s waiting for a window titled '$2' of process $pid" >&2
+      return
+    fi
+    sleep 0.1
+  done
+  echo "$id"
+}
+
+# The launcher's window: titled exactly "test"
+#   launcherwindow PID SECONDS
+launcherwindow() { titledwindow "$1" '^test$' "$2"; }
+
+# Whether the pixel at X,Y of window ID is white: the welcome scene has been drawn
+#   white ID X Y
+white() {
+  local rgb
+  rgb=$(import -window "$1" -crop "1x1+$2+$3" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info: 2>/dev/null)
+  [ "$rgb" = "255,255,255" ]
+}
+
+# Whether window ID stands at the centre of the screen, where raylib moves a window just
+# after showing it at the top-left corner
+#   centred ID
+centred() {
+  { xwininfo -root && xwininfo -id "$1"; } 2>/dev/null | awk 'BEGIN { n = 0 }
+    /Absolute upper-left X:/ { x[n] = $4 } /Absolute upper-left Y:/ { y[n] = $4 }
+    /Width:/ { w[n] = $2 } /Height:/ { h[n++] = $2 }
+    END { exit !(n == 2 && x[1] == int((w[0] - w[1]) / 2) && y[1] == int((h[0] - h[1]) / 2)) }'
+}
+
+# Whether window ID has gone
+gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
+
+# Presses Escape in window ID, which raylib takes as a request to close, as real key events
+# to the focused window, and holds it until the window has gone (up to 10 seconds): raylib
+# reads Escape from its per-frame key state, where a press and release inside one frame
+# leave no trace. Sent to the window itself, a release fails once the program has closed,
+# and the next program on the same server then gets no input at all
+pressescape() {
+  xdotool windowfocus "$1" keydown Escape
+  waitfor 10 "window $1 to close after Escape" gone "$1"
+  xdotool keyup Escape
+}
+
+# Whether FILE has at least N lines matching PATTERN
+#   haslines FILE PATTERN N
+haslines() { [ "$(grep -c -E "$2" "$1" 2>/dev/null)" -ge "$3" ]; }
+
 # Waits up to SECONDS until FILE has at least N lines matching PATTERN; says what it
-# waited for when time runs out
+# waited for, and how many it found, when time runs out
 #   waitlines FILE PATTERN N SECONDS
 waitlines() {
-  for _ in $(seq $(($4 * 20))); do
-    [ "$(grep -c -E "$2" "$1" 2>/dev/null)" -ge "$3" ] && return 0
-    sleep 0.05
-  done
-  echo "waited $4 s for $3 lines matching '$2' in $1; found $(grep -c -E "$2" "$1" 2>/dev/null)" >&2
-  return 1
+  waitfor "$4" "$3 lines matching '$2' in $1" haslines "$1" "$2" "$3" ||
+    { echo "found $(grep -c -E "$2" "$1" 2>/dev/null)" >&2; return 1; }
 }

@@ -18,8 +18,10 @@ check() {
   read -ra run <<<"$1"
   local name=${run[0]} tag=${1// /_}
   shift
-  "$dir/example-$name" "${run[@]:1}" --frames 10 --screenshot "$work/$tag.png" >"$work/$tag.out" 2>&1 </dev/null ||
-    fail "$tag exited $?"
+  timeout 60 "$dir/example-$name" "${run[@]:1}" --frames 10 --screenshot "$work/$tag.png" >"$work/$tag.out" 2>&1 </dev/null
+  local rc=$?
+  [ $rc -ne 124 ] || fail "$tag: 10 frames did not end within 60 s"
+  [ $rc -eq 0 ] || [ $rc -eq 124 ] || fail "$tag exited $rc"
   [ -f "$work/$tag.png" ] || { fail "$tag made no screenshot"; return; }
   for spec in "$@"; do
     local at=${spec%%=*} want=${spec#*=}
@@ -27,8 +29,8 @@ check() {
     got=$(pixel "$work/$tag.png" "${at%,*}" "${at#*,}")
     [ "$got" = "$want" ] || fail "$tag at ($at): $got, not $want"
   done
-  "$dir/example-$name" --no-such-option >/dev/null 2>"$work/$name.err"
-  local rc=$?
+  timeout 60 "$dir/example-$name" --no-such-option >/dev/null 2>"$work/$name.err"
+  rc=$?
   [ $rc -eq 2 ] || fail "$name: bad argument gave status $rc, not 2"
   grep -q '^usage: ' "$work/$name.err" || fail "$name: no usage line"
 }

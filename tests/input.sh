@@ -29,6 +29,9 @@ session() {
     wait $pid 2>/dev/null
     return
   fi
+  # The pointer goes where the window will stay: placed before raylib has centred it, the
+  # clicks would land outside
+  waitfor 30 "$name's window at the centre of the screen" centred "$id" || fail "$name: the window never moved to the centre"
   xdotool windowfocus --sync "$id"
   xdotool mousemove --window "$id" 200 120
   # 30 presses held across frames, 30 taps and 30 clicks each pressed and released at once
@@ -41,8 +44,7 @@ session() {
   xdotool click --delay 20 --repeat 30 1
   waitlines "$out" '^button 0 up 200 120$' 30 20 || fail "$name: the clicks did not all arrive"
   pressescape "$id"
-  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -0 $pid 2>/dev/null && { fail "$name: Escape did not end it"; kill $pid; }
+  waitfor 10 "$name to end after Escape" ended $pid || { fail "$name: Escape did not end it"; kill $pid; }
   wait $pid
   local -A want=(['^key 65$']=30 ['^char 97$']=30 ['^key 32$']=30 ['^char 32$']=30
     ['^button 0 down 200 120$']=30 ['^button 0 up 200 120$']=30)

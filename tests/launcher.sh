@@ -8,8 +8,9 @@ if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
   ORRERY_OWN_SERVER=1 exec "$(dirname "$(readlink -f "$0")")/../scripts/xvfb" --new "$0" "$@"
 fi
 bin=$(readlink -f "$1")
+scripts=$(dirname "$(readlink -f "$0")")/../scripts
 # shellcheck source=../scripts/window.sh
-. "$(dirname "$(readlink -f "$0")")/../scripts/window.sh"
+. "$scripts/window.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -26,8 +27,9 @@ engineout() { grep -avE '^(INFO|WARNING|ERROR|DEBUG|TRACE): ' "$1"; }
 headless() {
   local name=$1
   shift
-  (cd "$work/$name" && env -u DISPLAY -u WAYLAND_DISPLAY "$bin" "$@" >out 2>err </dev/null)
+  (cd "$work/$name" && timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY "$bin" "$@" >out 2>err </dev/null)
   local rc=$?
+  [ $rc -ne 124 ] || fail "$name: no end within 30 s without a display"
   [ $rc -eq 0 ] || fail "$name: exit status $rc"
   [ "$(head -c ${#banner} "$work/$name/out")" = "$banner" ] || fail "$name: output does not begin with the banner"
   [ "$(engineout "$work/$name/out")" = "$banner"$'\n'"$bootlines" ] || fail "$name: engine output differs: $(engineout "$work/$name/out" | cat -A)"
@@ -48,7 +50,7 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
     fail "no window titled test appeared"
     kill $pid
   else
-    sleep 0.5
+    waitfor 30 "the welcome scene in the window" white "$id" 5 5 || fail "the window stayed blank"
     geometry=$(xwininfo -id "$id" 2>&1 | tee "$work/xwininfo" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
     [ "$geometry" = "500x500" ] || fail "window is $geometry, not 500x500: $(cat "$work/xwininfo"); program said: $(tail -n 5 "$work/windowed.out" "$work/windowed.err")"
     timeout 20 import -window "$id" "$work/shot.png" || fail "no screenshot"
@@ -59,9 +61,12 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
       fail "greeting ink at ${w}x${h}+$x+$y"
     reds=$(convert "$work/shot.png" -fx 'r > 0.4 && g < 0.3 && b < 0.3' -format '%[fx:mean*w*h]' info:)
     [ "$reds" = "0" ] || fail "$reds red pixels: a box is showing"
+    # The window helper goes by the title alone: renamed, the same window is not the launcher's
+    xdotool set_window --name "not test" "$id"
+    [ -z "$(titled $pid '^test$')" ] || fail "a window titled \"not test\" was taken for the launcher's"
+    xdotool set_window --name test "$id"
     pressescape "$id"
-    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    kill -0 $pid 2>/dev/null && { fail "Escape did not end the program"; kill $pid; }
+    waitfor 10 "the program to end after Escape" ended $pid || { fail "Escape did not end the program"; kill $pid; }
     wait $pid
     rc=$?
     [ $rc -eq 0 ] || fail "windowed exit status $rc"
@@ -69,6 +74,65 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
       fail "windowed: the engine's output is not just banner and boot lines: $(engineout "$work/windowed.out" | cat -A)"
   fi
 }
+
+# Only the suite's own clients, holding the server's cookie, may connect
+XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1 && fail "the X server took a client without its cookie"
+
+# The launcher with standard output closed, or into a pipe whose reader leaves after 10 bytes
+# (orrery-test | head -c 10), started in the background with ENV (env's arguments)
+#   startwith closed|pipe [ENV...]
+startwith() {
+  local how=$1
+  shift
+  (
+    cd "$work" || exit
+    rm -f "$how.head"
+    if [ "$how" = closed ]; then exec >&-; else exec > >(exec head -c 10 >"$how.head"); fi
+    exec env "$@" "$bin" 2>"$how.err" </dev/null
+  ) &
+}
+# head writes what it read on its own time, after the launcher may have ended
+headread() { [ "$(wc -c <"$work/pipe.head" 2>/dev/null)" -ge 10 ]; }
+# Headless each run ends at once; in a window after Escape, or at its first write into the
+# broken pipe, which ends it by SIGPIPE
+for how in closed pipe; do
+  for where in headless windowed; do
+    if [ $where = headless ]; then startwith $how -u DISPLAY -u WAYLAND_DISPLAY; else startwith $how; fi
+    pid=$!
+    if [ $where = windowed ]; then
+      id=$(launcherwindow $pid 30 2>"$work/$how.wait")
+      if [ -n "$id" ]; then
+        pressescape "$id"
+      elif [ $how = closed ]; then
+        fail "$how, $where: $(cat "$work/$how.wait"); it said: $(tail -n 5 "$work/$how.err")"
+      fi
+    fi
+    waitfor 30 "the launcher to end, standard output $how, $where" ended $pid 2>"$work/$how.wait" ||
+      { fail "$(cat "$work/$how.wait")"; kill $pid; }
+    wait $pid
+    rc=$?
+    { [ $rc -eq 0 ] || { [ $how = pipe ] && [ $rc -eq 141 ]; }; } ||
+      fail "$how, $where: exit status $rc; it said: $(tail -n 5 "$work/$how.err")"
+    [ $how = closed ] || { waitfor 10 "10 bytes out of the pipe" headread && [ "$(cat "$work/pipe.head")" = "orrery tes" ]; } ||
+      fail "$how, $where: the pipe got \"$(cat "$work/pipe.head")\", not the banner's first 10 bytes"
+  done
+done
+
+# A display that goes away mid-run: the launcher in a window of a server of its own, which
+# is then killed, ends by itself, by no signal
+# shellcheck disable=SC2016
+"$scripts/xvfb" --new bash -c '
+  . "$1"
+  (cd "$3" && exec "$2" >gone.out 2>gone.err </dev/null) &
+  pid=$!
+  [ -n "$(launcherwindow $pid 30)" ] || { echo "no window titled test appeared"; kill $pid; exit 1; }
+  kill "$ORRERY_XVFB_PID"
+  waitfor 30 "the launcher to end once its display was gone" ended $pid || { kill $pid; exit 1; }
+  wait $pid
+  rc=$?
+  [ $rc -lt 128 ] || { echo "ended by signal $((rc - 128)); it said: $(tail -n 5 "$3/gone.err")"; exit 1; }
+' gone "$scripts/window.sh" "$bin" "$work" >"$work/gone.log" 2>&1 ||
+  fail "display gone: $(cat "$work/gone.log")"
 
 [ $failures -eq 0 ] && echo "launcher: all checks passed"
 exit $((failures > 0))

@@ -52,13 +52,6 @@ TEST_F(crierlog, echoisplainandfillsdirectives) {
     EXPECT_EQ(out.text(), "plain\ninitializing object of ID: 2\n100% sure\n");
 }
 
-TEST_F(crierlog, longformatsarewrittenwhole) {
-    const std::string longtext(1000, 'y');
-    capturedstdout out;
-    crier::warning("%s|%s", longtext.c_str(), "end");
-    EXPECT_EQ(out.text(), "\033[33m" + longtext + "|end\033[0m\n");
-}
-
 TEST_F(crierlog, asuppressedcallreadsnoneofitsarguments) {
     // Were these directives filled, they would read arguments that are not there
     const char* hungry = "%s %s %s %n";
@@ -104,6 +97,23 @@ TEST_F(crierlog, bannerwritesallsixlinesandrestoresthelevel) {
         crier::startup("orrery test", "1.0");
         EXPECT_EQ(out.text(), banner) << "at level " << level;
         EXPECT_EQ(crier::level.value, level);
+    }
+}
+
+// Past the stack buffer the pieces are joined on the heap: every kind, fatal's two
+// prefixes among them, keeps them in order, at the lengths around the buffer's end too
+TEST_F(crierlog, longformatsofeverykindkeeptheirpiecesinorder) {
+    for (size_t length : {240, 250, 251, 252, 253, 254, 255, 256, 1000}) {
+        const std::string padding(length, 'y');
+        const std::string format = padding + "x %i";
+        for (const kind& k : kinds) {
+            capturedstdout out;
+            k.write(format.c_str(), 7);
+            std::string expected = k.expected;
+            expected.insert(expected.find("x 7"), padding);
+            EXPECT_EQ(out.text(), expected)
+                << k.name << " with " << length << " characters before the directive";
+        }
     }
 }
 

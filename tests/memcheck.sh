@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The launcher under valgrind memcheck, without a display and then for a few seconds in a
-# window of its own Xvfb server, ended by Escape: no invalid access, no uninitialised value,
-# and no leak but the two nodes named in memcheck.supp.
+# The launcher under valgrind memcheck, without a display and then in a window of its own
+# Xvfb server until it has drawn the welcome scene, ended by Escape: no invalid access, no
+# uninitialised value, and no leak but the two nodes named in memcheck.supp.
 #   tests/memcheck.sh path/to/orrery-test
 set -u
 if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
@@ -19,8 +19,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # shellcheck source=valgrind.sh
 . "$here/valgrind.sh"
 
-(cd "$work" && env -u DISPLAY "${memcheck[@]}" "$bin" >headless.out 2>headless.err </dev/null)
+(cd "$work" && timeout 300 env -u DISPLAY "${memcheck[@]}" "$bin" >headless.out 2>headless.err </dev/null)
 rc=$?
+[ $rc -ne 124 ] || fail "headless: no end under memcheck within 300 s"
 [ $rc -eq 0 ] || { fail "headless: memcheck status $rc"; grep -E '^==[0-9]+== ' "$work/headless.err" | tail -n 40; }
 
 (cd "$work" && exec "${memcheck[@]}" "$bin" >windowed.out 2>windowed.err </dev/null) &
@@ -30,8 +31,9 @@ if [ -z "$id" ]; then
   fail "no window under memcheck; the program said: $(grep -v '^==' "$work/windowed.out" "$work/windowed.err" | tail -n 20)"
   kill $pid 2>/dev/null
 else
-  sleep 3
+  waitfor 180 "the welcome scene under memcheck" white "$id" 5 5 || fail "the window stayed blank under memcheck"
   pressescape "$id"
+  waitfor 180 "memcheck to end after Escape" ended $pid || { fail "Escape did not end the program under memcheck"; kill $pid; }
 fi
 wait $pid
 rc=$?

@@ -52,7 +52,10 @@ g++ -std=c++17 "$src/examples/ticks.cpp" -o "$work/ticks" $(pkg-config --cflags 
 
 for program in "$work/cmake/example-shapes" "$work/ticks"; do
   [ -x "$program" ] || continue
-  "$program" --frames 3 --screenshot "$work/shot.png" >/dev/null 2>&1 </dev/null || fail "$(basename "$program") exited $?"
+  timeout 60 "$program" --frames 3 --screenshot "$work/shot.png" >/dev/null 2>&1 </dev/null
+  rc=$?
+  [ $rc -ne 124 ] || fail "$(basename "$program"): 3 frames did not end within 60 s"
+  [ $rc -eq 0 ] || [ $rc -eq 124 ] || fail "$(basename "$program") exited $rc"
   if [ -n "${DISPLAY:-}" ]; then [ -f "$work/shot.png" ] || fail "$(basename "$program") made no screenshot"; fi
   rm -f "$work/shot.png"
 done

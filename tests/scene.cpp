@@ -108,4 +108,43 @@ TEST(changescene, nullexitsandfreesandleavesnone) {
     EXPECT_EQ(j, (journal{"A.boot", "A.exit", "A.deleted"}));
 }
 
+// Log lines and boots in one journal: a node's boot line has to be out before its boot runs
+struct bootwatcher : orrery::nodes::node {
+    std::string name;
+    journal* into;
+    capturedstdout* log;
+    size_t* seen;  // Bytes of the log already in the journal, shared by the watchers
+    bootwatcher(std::string n, journal* j, capturedstdout* out, size_t* s)
+        : name(std::move(n)), into(j), log(out), seen(s) {}
+    // Moves the log's complete new lines into the journal
+    void catchup() {
+        const std::string text = log->text();
+        for (size_t nl = text.find('\n', *seen); nl != std::string::npos; nl = text.find('\n', *seen)) {
+            into->push_back(text.substr(*seen, nl - *seen));
+            *seen = nl + 1;
+        }
+    }
+    void boot() override {
+        catchup();
+        into->push_back(name + ".boot");
+    }
+    void tick() override {}
+    void draw() override {}
+    void exit() override {}
+};
+
+TEST(scene, eachnodesbootlinecomesrightbeforeitsboot) {
+    journal j;
+    capturedstdout out;
+    size_t seen = 0;
+    bootwatcher p("P", &j, &out, &seen), q("Q", &j, &out, &seen), r("R", &j, &out, &seen);
+    orrery::scene s;
+    s.nodes = {&p, &q, &r};
+    s.boot();
+    p.catchup();
+    EXPECT_EQ(j,
+              (journal{"initializing scene", "initializing object of ID: 0", "P.boot",
+                       "initializing object of ID: 1", "Q.boot", "initializing object of ID: 2", "R.boot"}));
+}
+
 }  // namespace

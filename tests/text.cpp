@@ -111,6 +111,8 @@ TEST_F(drawing, textfieldboxesaresizedfromaspace) {
         {"double width", 14, {100, 100}, {10, 10}, 14, "", {96, 96, 16, 16}},
         // the corner at -2.5 truncates to -2, so 240 columns show
         {"corner toward zero", 32, {7.5f, 100}, {220, 32}, 32, "AAAA", {0, 90, 240, 54}},
+        // content wider than the node: 168 of glyphs and three gaps of half a space
+        {"wider than its node", 32, {100, 100}, {10, 10}, 32, "AAAA", {90, 90, 202, 54}},
     };
     for (const boxcase& c : cases) {
         craftedfont font(c.basesize, {{' ', c.basesize == 32 ? 8 : 11}, {'A', 42}});
@@ -185,6 +187,33 @@ TEST_F(drawing, thethemestextcolourrecolourstextnotfields) {
     EXPECT_GT(f.count(red), 100);
     EXPECT_GE(reds.y, 150);
     EXPECT_EQ(f.count(WHITE), 0);
+}
+
+struct paddingcase {
+    const char* what;
+    int basesize, space, glyph;  // The font's size and the advances of ' ' and 'B'
+    const char* content;
+    Rectangle box;
+};
+
+// The padding is the space's longer side over the content's same side: 40 / 80 for a space
+// wider than tall, 32 / 66 for two lines of a space taller than wide. The box lies a space
+// left and above, over the node's 220 by 32 or the content, whichever is larger
+TEST_F(drawing, textboxpaddingfollowsthespacesproportions) {
+    const paddingcase cases[] = {
+        {"space wider than tall", 10, 40, 80, "B", {60, 90, 221, 33}},
+        {"two lines", 32, 8, 180, "B\nB", {92, 68, 220, 66}},
+    };
+    for (const paddingcase& c : cases) {
+        craftedfont font(c.basesize, {{' ', c.space}, {'B', c.glyph}});
+        orrery::theme look = DEFAULTTHEMECODE;
+        look.font = font.font;
+        look.background = green;
+        text t(nullptr, &look, 100, 100, 220, 32, float(c.basesize), c.content);
+        const frame f = draw({&t});
+        EXPECT_EQ(f.bounds(green), c.box) << c.what;
+        EXPECT_EQ(f.count(green), int(c.box.width * c.box.height)) << c.what;
+    }
 }
 
 }  // namespace

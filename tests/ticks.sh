@@ -11,6 +11,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 for fps in 30 60 144 0; do
   report=$(timeout 60 "$bin" --tickrate 60 --fps $fps --seconds 3 --report 2>/dev/null </dev/null)
   rc=$?
+  [ $rc -ne 124 ] || { fail "--fps $fps: a run of 3 s did not end within 60 s"; continue; }
   [ $rc -eq 0 ] || { fail "--fps $fps: exit status $rc"; continue; }
   [ "$(printf '%s\n' "$report" | wc -l)" -eq 1 ] || fail "--fps $fps: more than one line on standard output: $report"
   read -r word1 ticks word2 dropped word3 seconds <<<"$report"
