@@ -7,17 +7,8 @@
 # definitely lost.
 #   tests/breakout.sh path/to/example-breakout [--memcheck]
 set -u
-if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
-  ORRERY_OWN_SERVER=1 exec "$(dirname "$(readlink -f "$0")")/../scripts/xvfb" --new "$0" "$@"
-fi
-bin=$(readlink -f "$1")
-here=$(dirname "$(readlink -f "$0")")
-# shellcheck source=../scripts/window.sh
-. "$here/../scripts/window.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=script.sh
+. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
 
 wrap=()
 patience=30  # Seconds any one thing may take to happen

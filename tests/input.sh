@@ -4,16 +4,8 @@
 # several ticks in a frame. On an Xvfb server of its own, so no other window takes the keys.
 #   tests/input.sh path/to/example-input
 set -u
-if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
-  ORRERY_OWN_SERVER=1 exec "$(dirname "$(readlink -f "$0")")/../scripts/xvfb" --new "$0" "$@"
-fi
-bin=$(readlink -f "$1")
-# shellcheck source=../scripts/window.sh
-. "$(dirname "$(readlink -f "$0")")/../scripts/window.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=script.sh
+. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
 
 # name, then the example's options
 session() {

@@ -4,17 +4,9 @@
 # test's window can cover it or take the key.
 #   tests/launcher.sh path/to/orrery-test
 set -u
-if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
-  ORRERY_OWN_SERVER=1 exec "$(dirname "$(readlink -f "$0")")/../scripts/xvfb" --new "$0" "$@"
-fi
-bin=$(readlink -f "$1")
-scripts=$(dirname "$(readlink -f "$0")")/../scripts
-# shellcheck source=../scripts/window.sh
-. "$scripts/window.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=script.sh
+. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
+scripts=$here/../scripts
 
 banner=$(printf '%s\n' "orrery test 1.0" $'\e[33mbe warned that\e[0m' $'\e[1m\e[31mERRORS MIGHT OCCUR!!!\e[0m' \
   $'\e[32mbut dont worry\e[0m' $'\e[1m\e[37mthis is not an error\e[0m' $'\e[1m\e[37m\e[41mI SWEAR\e[0m')

@@ -4,17 +4,8 @@
 # uninitialised value, and no leak but the two nodes named in memcheck.supp.
 #   tests/memcheck.sh path/to/orrery-test
 set -u
-if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
-  ORRERY_OWN_SERVER=1 exec "$(dirname "$(readlink -f "$0")")/../scripts/xvfb" --new "$0" "$@"
-fi
-bin=$(readlink -f "$1")
-here=$(dirname "$(readlink -f "$0")")
-# shellcheck source=../scripts/window.sh
-. "$here/../scripts/window.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=script.sh
+. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
 
 # shellcheck source=valgrind.sh
 . "$here/valgrind.sh"

@@ -5,17 +5,10 @@
 # an Xvfb server of its own, so no other test's window can take the pointer or the keys.
 #   tests/widgets.sh path/to/example-widgets
 set -u
-if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
-  ORRERY_OWN_SERVER=1 exec "$(dirname "$(readlink -f "$0")")/../scripts/xvfb" --new "$0" "$@"
-fi
-bin=$(readlink -f "$1")
-# shellcheck source=../scripts/window.sh
-. "$(dirname "$(readlink -f "$0")")/../scripts/window.sh"
-work=$(mktemp -d)
+# shellcheck source=script.sh
+. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
 pid=
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Waits up to 30 seconds for a line number N in FILE, which must be exactly TEXT
 expectline() {
