@@ -7,7 +7,7 @@
 # definitely lost.
 #   tests/breakout.sh path/to/example-breakout [--memcheck]
 set -u
-# shellcheck source=script.sh
+# shellcheck source-path=SCRIPTDIR source=script.sh
 . "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
 
 wrap=()

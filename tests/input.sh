@@ -4,7 +4,7 @@
 # several ticks in a frame. On an Xvfb server of its own, so no other window takes the keys.
 #   tests/input.sh path/to/example-input
 set -u
-# shellcheck source=script.sh
+# shellcheck source-path=SCRIPTDIR source=script.sh
 . "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
 
 # name, then the example's options

@@ -4,7 +4,7 @@
 # test's window can cover it or take the key.
 #   tests/launcher.sh path/to/orrery-test
 set -u
-# shellcheck source=script.sh
+# shellcheck source-path=SCRIPTDIR source=script.sh
 . "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
 scripts=$here/../scripts
 

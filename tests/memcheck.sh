@@ -4,7 +4,7 @@
 # uninitialised value, and no leak but the two nodes named in memcheck.supp.
 #   tests/memcheck.sh path/to/orrery-test
 set -u
-# shellcheck source=script.sh
+# shellcheck source-path=SCRIPTDIR source=script.sh
 . "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
 
 # shellcheck source=valgrind.sh

@@ -9,7 +9,7 @@ if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
 fi
 bin=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
-# shellcheck source=../scripts/window.sh
+# shellcheck source-path=SCRIPTDIR source=../scripts/window.sh
 . "$here/../scripts/window.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

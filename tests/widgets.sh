@@ -5,7 +5,7 @@
 # an Xvfb server of its own, so no other test's window can take the pointer or the keys.
 #   tests/widgets.sh path/to/example-widgets
 set -u
-# shellcheck source=script.sh
+# shellcheck source-path=SCRIPTDIR source=script.sh
 . "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
 pid=
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
