@@ -80,9 +80,14 @@ TEST(random, uniformstayswithinitsrangeandfillsit) {
         EXPECT_LT(least - static_cast<double>(c.low), width / 100) << c.what;
         EXPECT_LT(static_cast<double>(c.high) - most, width / 100) << c.what;
     }
-    // A range one float wide holds one number, however the draw rounds
+    // A range one float wide holds one number, however the draw rounds, and one among the
+    // subnormal floats holds its ends, where halving rounds away the lowest bit
     orrery::random r(3);
     for (int i = 0; i < 1000; i++) ASSERT_EQ(r.uniform(1, std::nextafter(1.0f, 2.0f)), 1.0f);
+    for (int i = 0; i < 1000; i++) {
+        const float x = r.uniform(FLT_TRUE_MIN, 3 * FLT_TRUE_MIN);
+        ASSERT_TRUE(x == FLT_TRUE_MIN || x == 2 * FLT_TRUE_MIN) << x;
+    }
 }
 
 TEST(random, betweenincludesbothendsevenly) {
