@@ -3,46 +3,14 @@
 
 #include <algorithm>  // Required for: std::min(), std::max(), std::clamp(), std::count_if()
 #include <cmath>      // Required for: std::sin(), std::cos(), std::fabs(), std::isnan(), INFINITY
+#include <orrery/scenes/collision>  // Required for: orrery::sweep(), orrery::contact, orrery::SWEEPTIE
 
 namespace breakout {
 
 namespace {
 
-constexpr float TIE = 1e-5f;               // Fractions of a step closer than this are one moment: a corner
 constexpr int32_t MAXBOUNCES = 4;          // In one step; what is left of the step after them is dropped
 constexpr int32_t WALL = -1, PADDLE = -2;  // What was met, in place of a brick's row
-
-// Where and how a moving point first meets something: the fraction of its step, and
-// which way it is sent back on each axis (0: that axis is not hit)
-struct contact {
-    float t;
-    int32_t nx, ny;
-};
-
-// The first moment in [0, 1] a point at p moving by d enters box b. A point inside the box
-// already, or only touching it, does not enter it.
-bool sweep(Vector2 p, Vector2 d, Rectangle b, contact& c) {
-    const float from[2] = {p.x, p.y}, by[2] = {d.x, d.y};
-    const float low[2] = {b.x, b.y}, high[2] = {b.x + b.width, b.y + b.height};
-    float in[2], out[2];
-    for (int axis = 0; axis < 2; axis++) {
-        if (by[axis] == 0) {
-            if (from[axis] <= low[axis] || from[axis] >= high[axis]) return false;
-            in[axis] = -INFINITY;
-            out[axis] = INFINITY;
-            continue;
-        }
-        const float a = (low[axis] - from[axis]) / by[axis], z = (high[axis] - from[axis]) / by[axis];
-        in[axis] = std::min(a, z);
-        out[axis] = std::max(a, z);
-    }
-    const float enter = std::max(in[0], in[1]), leave = std::min(out[0], out[1]);
-    if (enter > leave || enter < 0 || enter > 1 || leave <= 0) return false;
-    c.t = enter;
-    c.nx = in[0] >= enter - TIE ? (d.x > 0 ? -1 : 1) : 0;
-    c.ny = in[1] >= enter - TIE ? (d.y > 0 ? -1 : 1) : 0;
-    return true;
-}
 
 Rectangle grow(Rectangle r, float by) { return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by}; }
 
@@ -50,24 +18,6 @@ Rectangle grow(Rectangle r, float by) { return {r.x - by, r.y - by, r.width + 2 
 float clampspeed(float factor) { return std::isnan(factor) ? 1 : std::clamp(factor, MINSPEED, MAXSPEED); }
 
 }  // namespace
-
-prng::prng(uint64_t seed) : state(0) {
-    next();
-    state += seed;
-    next();
-}
-
-uint32_t prng::next() {
-    const uint64_t old = state;
-    state = old * 6364136223846793005ULL + 1442695040888963407ULL;
-    const auto shifted = static_cast<uint32_t>(((old >> 18) ^ old) >> 27);
-    const auto rotation = static_cast<uint32_t>(old >> 59);
-    return (shifted >> rotation) | (shifted << ((32 - rotation) & 31));
-}
-
-float prng::uniform(float low, float high) {
-    return low + (high - low) * static_cast<float>(next() >> 8) * 0x1p-24f;
-}
 
 simulation::simulation(uint64_t seed, float speedfactor, const field& geometry)
     : f(geometry), speed(clampspeed(speedfactor)), dice(seed), paddle(geometry.width / 2) {
@@ -183,19 +133,21 @@ void simulation::moveball() {
         // Every obstacle in turn, with where the ball would meet it; walls are met even by a
         // ball already past them, at once, so none holds the ball
         auto visit = [&](auto&& with) {
-            if (d.x < 0) with(contact{std::max(0.0f, (r - ball.x) / d.x), 1, 0}, WALL, 0);
-            if (d.x > 0) with(contact{std::max(0.0f, (f.width - r - ball.x) / d.x), -1, 0}, WALL, 0);
-            if (d.y < 0) with(contact{std::max(0.0f, (r - ball.y) / d.y), 0, 1}, WALL, 0);
-            contact c{};
-            if (d.y > 0 && sweep(ball, d, pad, c)) with(c, PADDLE, 0);
+            if (d.x < 0) with(orrery::contact{std::max(0.0f, (r - ball.x) / d.x), {1, 0}}, WALL, 0);
+            if (d.x > 0)
+                with(orrery::contact{std::max(0.0f, (f.width - r - ball.x) / d.x), {-1, 0}}, WALL, 0);
+            if (d.y < 0) with(orrery::contact{std::max(0.0f, (r - ball.y) / d.y), {0, 1}}, WALL, 0);
+            if (d.y > 0)
+                if (const auto c = orrery::sweep(ball, d, pad)) with(*c, PADDLE, 0);
             for (int32_t row = 0; row < ROWS; row++)
                 for (int32_t column = 0; column < COLUMNS; column++)
-                    if (bricks[row][column] > 0 && sweep(ball, d, grow(brick(row, column), r), c))
-                        with(c, row, column);
+                    if (bricks[row][column] > 0)
+                        if (const auto c = orrery::sweep(ball, d, grow(brick(row, column), r)))
+                            with(*c, row, column);
         };
 
         float first = INFINITY;
-        visit([&](const contact& c, int32_t, int32_t) { first = std::min(first, c.t); });
+        visit([&](const orrery::contact& c, int32_t, int32_t) { first = std::min(first, c.t); });
         if (first > 1) {
             ball.x += d.x;
             ball.y += d.y;
@@ -204,20 +156,20 @@ void simulation::moveball() {
 
         // All that the ball meets at that moment, each axis reflected once however many
         // faces it meets there
-        int32_t nx = 0, ny = 0;
+        float nx = 0, ny = 0;
         bool paddletop = false;
-        visit([&](const contact& c, int32_t row, int32_t column) {
-            if (c.t > first + TIE) return;
-            if (c.nx != 0) nx = c.nx;
-            if (c.ny != 0) ny = c.ny;
-            if (row == PADDLE && c.ny != 0) paddletop = true;
+        visit([&](const orrery::contact& c, int32_t row, int32_t column) {
+            if (c.t > first + orrery::SWEEPTIE) return;
+            if (c.normal.x != 0) nx = c.normal.x;
+            if (c.normal.y != 0) ny = c.normal.y;
+            if (row == PADDLE && c.normal.y != 0) paddletop = true;
             if (row >= 0) damage(row, column);
         });
         ball.x += d.x * first;
         ball.y += d.y * first;
         if (paddletop) offpaddle();
-        if (nx != 0) velocity.x = static_cast<float>(nx) * std::fabs(velocity.x);
-        if (ny != 0 && !paddletop) velocity.y = static_cast<float>(ny) * std::fabs(velocity.y);
+        if (nx != 0) velocity.x = nx * std::fabs(velocity.x);
+        if (ny != 0 && !paddletop) velocity.y = ny * std::fabs(velocity.y);
         remaining *= 1 - first;
     }
 

@@ -10,7 +10,8 @@
 
 #include <raylib.h>  // Required for: Vector2, Rectangle
 
-#include <cstdint>  // Required for: int32_t, uint32_t, uint64_t
+#include <cstdint>        // Required for: int32_t, uint64_t
+#include <orrery/random>  // Required for: orrery::random
 
 namespace breakout {
 
@@ -43,16 +44,6 @@ struct controls {
     bool launch = false;    // Serves a ball resting on the paddle
 };
 
-// A small permuted congruential generator: the same seed, the same numbers, everywhere
-class prng {
-    uint64_t state;
-
-public:
-    explicit prng(uint64_t seed);
-    uint32_t next();
-    float uniform(float low, float high);  // In [low, high)
-};
-
 enum eventkind : int32_t {
     BRICK,     // A brick broke: row, column and score
     LIFELOST,  // The ball fell past the paddle: lives left
@@ -76,12 +67,12 @@ enum phase : int32_t {
 
 struct simulation {
     field f;
-    float speed;       // Speed factor, in [MINSPEED, MAXSPEED]
-    prng dice;         // Serve angles
-    Vector2 ball;      // Centre
-    Vector2 velocity;  // Pixels per second
-    float paddle;      // Centre x
-    Vector2 lastball;  // Where the ball and paddle were before the last step, to draw between steps
+    float speed;          // Speed factor, in [MINSPEED, MAXSPEED]
+    orrery::random dice;  // Serve angles
+    Vector2 ball;         // Centre
+    Vector2 velocity;     // Pixels per second
+    float paddle;         // Centre x
+    Vector2 lastball;     // Where the ball and paddle were before the last step, to draw between steps
     float lastpaddle;
     int32_t bricks[ROWS][COLUMNS];  // Hits each still takes; 0 is gone
     int32_t score = 0;
@@ -121,7 +112,7 @@ private:
 // Plays for a demo or a test: follows the ball and meets it off centre by a random amount,
 // now and then too far off, so it breaks bricks and also loses lives
 struct autopilot {
-    prng dice;
+    orrery::random dice;
     float offset = 0;       // Where on the paddle it means to meet the ball, from the centre
     int32_t seenhits = -1;  // paddlehits when offset was chosen
     float reach = 1.5f;     // Largest offset, in half paddle widths
