@@ -71,6 +71,21 @@ TEST_F(passes, changescenefrominsideapass) {
     }
 }
 
+// A program with frames of its own, not orrery::frame: the next switch frees what the last retired
+TEST_F(passes, thenextchangescenefreesaretiredscene) {
+    journal j;
+    capturedstdout quiet;
+    app program;
+    auto* a = new recordingscene("A", &j);
+    actor trigger("a0", &j, "tick", [&] { program.changescene(new recordingscene("B", &j)); });
+    a->nodes = {&trigger};
+    program.changescene(a);
+    a->tick();
+    j.clear();
+    program.changescene(new recordingscene("C", &j));
+    EXPECT_EQ(j, (journal{"A.deleted", "B.exit", "B.deleted", "C.boot"}));
+}
+
 TEST_F(passes, changescenefromanodesexitletstheexitfinish) {
     journal j;
     capturedstdout quiet;

@@ -11,8 +11,7 @@
 void orrery::frame(program& app) {
     app.tick();
     app.draw();
-    for (scene* s : app.retired) delete s;
-    app.retired.clear();
+    app.freeretired();
 }
 
 #if defined(__EMSCRIPTEN__)

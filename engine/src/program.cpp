@@ -70,8 +70,23 @@ orrery::program::~program() {
     for (scene* s : retired) delete s;
 }
 
+void orrery::program::freeretired() {
+    std::vector<scene*> busy;
+    for (scene* s : retired) {
+        if (s->depth > 0) {
+            busy.push_back(s);
+        } else {
+            delete s;
+        }
+    }
+    retired.swap(busy);
+}
+
 void orrery::program::changescene(scene* scn) {
     if (scn == currentscene) return;
+    // A program that runs frames of its own, without orrery::frame, still frees what an
+    // earlier switch retired, once that scene's passes have returned
+    freeretired();
     // The old scene's nodes get their exit and nothing more: deleting a scene frees
     // only its list, never the nodes it points to. A scene whose exit is under way (a
     // node's exit asked for this) finishes that exit instead. A node's exit may itself
