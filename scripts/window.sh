@@ -29,6 +29,43 @@ titled() {
 # Whether process PID has ended
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
+# Starts COMMAND in the background and sets pid to its process id, as `COMMAND &` and
+# pid=$! do, but keeps its exit status in the file NAME.status for exitstatus. bash drops
+# the status it saved for a finished job as soon as a later child of its own is given the
+# same process id ("wait: pid N is not a child of this shell"), and process ids here wrap
+# at 32768, within a few minutes on a busy machine: a script that polls while a program
+# runs under valgrind forks past that. The process in between forks the command alone and
+# waits for it at once. COMMAND may be a shell function that ends by exec.
+#   launch NAME COMMAND [ARGS...]   (redirections as for COMMAND itself)
+launch() {
+  local name=$1
+  shift
+  pid=
+  rm -f "$name.pid" "$name.status"
+  {
+    set +e # the status is the point, even in a script that stops at the first failure
+    "$@" &
+    echo $! >"$name.pid"
+    wait $!
+    echo $? >"$name.status"
+  } &
+  waitfor 30 "the process id of $*" test -s "$name.pid" || return 1
+  read -r pid <"$name.pid"
+}
+
+# Whether the command launch started as NAME has ended
+finished() { [ -s "$1.status" ]; }
+
+# Returns the exit status of the command launch started as NAME once it has ended, waiting
+# up to 30 seconds for it (it is written as the command ends); 124 when there is none
+#   exitstatus NAME
+exitstatus() {
+  waitfor 30 "the exit status of $1" finished "$1" || return 124
+  local status
+  read -r status <"$1.status"
+  return "$status"
+}
+
 # Prints the id of the viewable window of process PID whose title matches TITLE, waiting
 # up to SECONDS for it. Prints nothing, and says why on standard error, if the process
 # ends first or time runs out.

@@ -27,13 +27,11 @@ AGAIN=(300 282)
 start() {
   name=$1
   shift
-  "${wrap[@]}" "$bin" --log "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null &
-  pid=$!
-  id=$(titledwindow $pid '^orrery: breakout$' $patience)
+  launch "$work/$name" "${wrap[@]}" "$bin" --log "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null
+  id=$(titledwindow "$pid" '^orrery: breakout$' $patience)
   [ -n "$id" ] && return 0
   fail "$name: no window; it said: $(grep -v '^==' "$work/$name.err" | tail -n 5)"
-  kill $pid 2>/dev/null
-  wait $pid 2>/dev/null
+  kill "$pid" 2>/dev/null
   return 1
 }
 
@@ -99,12 +97,9 @@ pause() {
 # Escape on the title closes the window: the session must then end by itself, cleanly
 finish() {
   pressescape "$id"
-  for _ in $(seq $((patience * 10))); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  if kill -0 $pid 2>/dev/null; then
-    fail "$name: Escape on the title did not close the window"
-    kill $pid
-  fi
-  wait $pid
+  waitfor $patience "$name to end after Escape on the title" finished "$work/$name" ||
+    { fail "$name: Escape on the title did not close the window"; kill "$pid"; }
+  exitstatus "$work/$name"
   local rc=$?
   [ $rc -eq 0 ] || fail "$name: exit status $rc; $(grep -m1 -A25 -E 'Invalid|uninitialised|Conditional|definitely lost in|ERROR: |runtime error' "$work/$name.err")"
   # Nothing on standard output but the log's own lines

@@ -11,14 +11,12 @@ set -u
 session() {
   local name=$1 out="$work/$1.out"
   shift
-  "$bin" --log "$@" >"$out" 2>"$work/$name.err" </dev/null &
-  local pid=$!
-  local id
-  id=$(titledwindow $pid '^orrery: input$' 30)
+  local pid id
+  launch "$work/$name" "$bin" --log "$@" >"$out" 2>"$work/$name.err" </dev/null
+  id=$(titledwindow "$pid" '^orrery: input$' 30)
   if [ -z "$id" ]; then
     fail "$name: no window; it said: $(tail -n 5 "$work/$name.err")"
-    kill $pid 2>/dev/null
-    wait $pid 2>/dev/null
+    kill "$pid" 2>/dev/null
     return
   fi
   # The pointer goes where the window will stay: placed before raylib has centred it, the
@@ -36,8 +34,8 @@ session() {
   xdotool click --delay 20 --repeat 30 1
   waitlines "$out" '^button 0 up 200 120$' 30 20 || fail "$name: the clicks did not all arrive"
   pressescape "$id"
-  waitfor 10 "$name to end after Escape" ended $pid || { fail "$name: Escape did not end it"; kill $pid; }
-  wait $pid
+  waitfor 10 "$name to end after Escape" finished "$work/$name" || { fail "$name: Escape did not end it"; kill "$pid"; }
+  exitstatus "$work/$name" || fail "$name: exit status $?"
   local -A want=(['^key 65$']=30 ['^char 97$']=30 ['^key 32$']=30 ['^char 32$']=30
     ['^button 0 down 200 120$']=30 ['^button 0 up 200 120$']=30)
   local pattern got

@@ -35,9 +35,8 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
 
 # In a window: 500x500, titled "test", the welcome picture, ended by Escape
 {
-  (cd "$work" && exec "$bin" >windowed.out 2>windowed.err </dev/null) &
-  pid=$!
-  id=$(launcherwindow $pid 30)
+  launch "$work/windowed" env -C "$work" "$bin" >"$work/windowed.out" 2>"$work/windowed.err" </dev/null
+  id=$(launcherwindow "$pid" 30)
   if [ -z "$id" ]; then
     fail "no window titled test appeared"
     kill $pid
@@ -58,8 +57,8 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
     [ -z "$(titled $pid '^test$')" ] || fail "a window titled \"not test\" was taken for the launcher's"
     xdotool set_window --name test "$id"
     pressescape "$id"
-    waitfor 10 "the program to end after Escape" ended $pid || { fail "Escape did not end the program"; kill $pid; }
-    wait $pid
+    waitfor 10 "the program to end after Escape" finished "$work/windowed" || { fail "Escape did not end the program"; kill "$pid"; }
+    exitstatus "$work/windowed"
     rc=$?
     [ $rc -eq 0 ] || fail "windowed exit status $rc"
     [ "$(engineout "$work/windowed.out")" = "$banner"$'\n'"$bootlines" ] ||
@@ -71,17 +70,16 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
 XAUTHORITY=/dev/null xdpyinfo >/dev/null 2>&1 && fail "the X server took a client without its cookie"
 
 # The launcher with standard output closed, or into a pipe whose reader leaves after 10 bytes
-# (orrery-test | head -c 10), started in the background with ENV (env's arguments)
-#   startwith closed|pipe [ENV...]
+# (orrery-test | head -c 10), with ENV (env's arguments); it becomes the launcher, so it is
+# started by launch, in a process of its own
+#   launch NAME startwith closed|pipe [ENV...]
 startwith() {
   local how=$1
   shift
-  (
-    cd "$work" || exit
-    rm -f "$how.head"
-    if [ "$how" = closed ]; then exec >&-; else exec > >(exec head -c 10 >"$how.head"); fi
-    exec env "$@" "$bin" 2>"$how.err" </dev/null
-  ) &
+  cd "$work" || exit
+  rm -f "$how.head"
+  if [ "$how" = closed ]; then exec >&-; else exec > >(exec head -c 10 >"$how.head"); fi
+  exec env "$@" "$bin" 2>"$how.err" </dev/null
 }
 # head writes what it read on its own time, after the launcher may have ended
 headread() { [ "$(wc -c <"$work/pipe.head" 2>/dev/null)" -ge 10 ]; }
@@ -89,19 +87,22 @@ headread() { [ "$(wc -c <"$work/pipe.head" 2>/dev/null)" -ge 10 ]; }
 # broken pipe, which ends it by SIGPIPE
 for how in closed pipe; do
   for where in headless windowed; do
-    if [ $where = headless ]; then startwith $how -u DISPLAY -u WAYLAND_DISPLAY; else startwith $how; fi
-    pid=$!
+    if [ $where = headless ]; then
+      launch "$work/$how" startwith $how -u DISPLAY -u WAYLAND_DISPLAY
+    else
+      launch "$work/$how" startwith $how
+    fi
     if [ $where = windowed ]; then
-      id=$(launcherwindow $pid 30 2>"$work/$how.wait")
+      id=$(launcherwindow "$pid" 30 2>"$work/$how.wait")
       if [ -n "$id" ]; then
         pressescape "$id"
       elif [ $how = closed ]; then
         fail "$how, $where: $(cat "$work/$how.wait"); it said: $(tail -n 5 "$work/$how.err")"
       fi
     fi
-    waitfor 30 "the launcher to end, standard output $how, $where" ended $pid 2>"$work/$how.wait" ||
-      { fail "$(cat "$work/$how.wait")"; kill $pid; }
-    wait $pid
+    waitfor 30 "the launcher to end, standard output $how, $where" finished "$work/$how" 2>"$work/$how.wait" ||
+      { fail "$(cat "$work/$how.wait")"; kill "$pid"; }
+    exitstatus "$work/$how"
     rc=$?
     { [ $rc -eq 0 ] || { [ $how = pipe ] && [ $rc -eq 141 ]; }; } ||
       fail "$how, $where: exit status $rc; it said: $(tail -n 5 "$work/$how.err")"
@@ -115,12 +116,11 @@ done
 # shellcheck disable=SC2016
 "$scripts/xvfb" --new bash -c '
   . "$1"
-  (cd "$3" && exec "$2" >gone.out 2>gone.err </dev/null) &
-  pid=$!
-  [ -n "$(launcherwindow $pid 30)" ] || { echo "no window titled test appeared"; kill $pid; exit 1; }
+  launch "$3/gone" env -C "$3" "$2" >"$3/gone.out" 2>"$3/gone.err" </dev/null
+  [ -n "$(launcherwindow "$pid" 30)" ] || { echo "no window titled test appeared"; kill "$pid"; exit 1; }
   kill "$ORRERY_XVFB_PID"
-  waitfor 30 "the launcher to end once its display was gone" ended $pid || { kill $pid; exit 1; }
-  wait $pid
+  waitfor 30 "the launcher to end once its display was gone" finished "$3/gone" || { kill "$pid"; exit 1; }
+  exitstatus "$3/gone"
   rc=$?
   [ $rc -lt 128 ] || { echo "ended by signal $((rc - 128)); it said: $(tail -n 5 "$3/gone.err")"; exit 1; }
 ' gone "$scripts/window.sh" "$bin" "$work" >"$work/gone.log" 2>&1 ||

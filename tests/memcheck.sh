@@ -15,18 +15,18 @@ rc=$?
 [ $rc -ne 124 ] || fail "headless: no end under memcheck within 300 s"
 [ $rc -eq 0 ] || { fail "headless: memcheck status $rc"; grep -E '^==[0-9]+== ' "$work/headless.err" | tail -n 40; }
 
-(cd "$work" && exec "${memcheck[@]}" "$bin" >windowed.out 2>windowed.err </dev/null) &
-pid=$!
-id=$(launcherwindow $pid 180)
+launch "$work/windowed" env -C "$work" "${memcheck[@]}" "$bin" >"$work/windowed.out" 2>"$work/windowed.err" </dev/null
+id=$(launcherwindow "$pid" 180)
 if [ -z "$id" ]; then
   fail "no window under memcheck; the program said: $(grep -v '^==' "$work/windowed.out" "$work/windowed.err" | tail -n 20)"
-  kill $pid 2>/dev/null
+  kill "$pid" 2>/dev/null
 else
   waitfor 180 "the welcome scene under memcheck" white "$id" 5 5 || fail "the window stayed blank under memcheck"
   pressescape "$id"
-  waitfor 180 "memcheck to end after Escape" ended $pid || { fail "Escape did not end the program under memcheck"; kill $pid; }
+  waitfor 180 "memcheck to end after Escape" finished "$work/windowed" ||
+    { fail "Escape did not end the program under memcheck"; kill "$pid"; }
 fi
-wait $pid
+exitstatus "$work/windowed"
 rc=$?
 [ $rc -eq 0 ] || { fail "windowed: memcheck status $rc"; grep -E "^==[0-9]+== " "$work/windowed.err" | grep -m1 -A25 -E "Invalid|uninitialised|Conditional|Syscall|Mismatched|lost in loss"; }
 grep -q 'ERROR SUMMARY: 0 errors' "$work/windowed.err" || fail "windowed: memcheck reported errors"

@@ -24,12 +24,11 @@ clickat() { xdotool mousemove --window "$id" "$1" "$2" click 1; }
 run() {
   local rate=$1 out="$work/out.$1"
   : >"$out"
-  "$bin" --log --tickrate "$rate" >"$out" 2>"$work/err.$rate" </dev/null &
-  pid=$!
-  id=$(titledwindow $pid '^orrery: widgets$' 30)
+  launch "$work/run.$rate" "$bin" --log --tickrate "$rate" >"$out" 2>"$work/err.$rate" </dev/null
+  id=$(titledwindow "$pid" '^orrery: widgets$' 30)
   if [ -z "$id" ]; then
-    kill $pid 2>/dev/null
-    wait $pid
+    kill "$pid" 2>/dev/null
+    exitstatus "$work/run.$rate"
     fail "tickrate $rate: no window titled \"orrery: widgets\" (status $?); it said: $(grep -v '^INFO' "$work/err.$rate" | tail -n 5)"
     pid=
     return
@@ -46,9 +45,9 @@ run() {
     clickat 140 256 && xdotool type --delay 20 h && xdotool key eacute && xdotool type --delay 20 llo &&
     xdotool key Return && expectline "$out" 5 "submit héllo"
   pressescape "$id"
-  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -0 $pid 2>/dev/null && { fail "tickrate $rate: Escape did not end the program"; kill $pid; }
-  wait $pid
+  waitfor 10 "tickrate $rate: the program to end after Escape" finished "$work/run.$rate" ||
+    { fail "tickrate $rate: Escape did not end the program"; kill "$pid"; }
+  exitstatus "$work/run.$rate" || fail "tickrate $rate: exit status $?"
   pid=
   local want
   want=$(printf '%s\n' "button Start" "toggle Sound off" "checkbox Grid on" "slider Volume 0.80" "submit héllo")

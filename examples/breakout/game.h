@@ -7,7 +7,7 @@
 #define BREAKOUT_GAME_H
 
 #include <cstdint>         // Required for: int32_t, uint64_t
-#include <cstdio>          // Required for: std::printf(), std::putchar(), std::fflush()
+#include <cstdio>          // Required for: std::printf(), std::fputs(), std::putchar(), ...
 #include <orrery/assets>   // Required for: orrery::assets
 #include <orrery/program>  // Required for: orrery::program
 
@@ -51,7 +51,11 @@ public:
     template <typename... T>
     void say(const char* format, T... values) const {
         if (!options.log) return;
-        (void)std::printf(format, values...);
+        if constexpr (sizeof...(values) == 0) {
+            (void)std::fputs(format, stdout);  // A line with no values is no format
+        } else {
+            (void)std::printf(format, values...);
+        }
         (void)std::putchar('\n');
         (void)std::fflush(stdout);
     }
