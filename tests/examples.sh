@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Each example run for a few frames in a window (needs DISPLAY), its screenshot checked
-# at a few pixels, and its usage error for a bad argument.
+# Each example run for a few frames in a window, its screenshot checked at a few pixels,
+# and its usage error for a bad argument. On an Xvfb server of its own: the widget tests
+# move the suite's server's pointer, and a window opened under it shows a widget hovered.
 #   tests/examples.sh DIR_WITH_EXAMPLES
 set -u
-dir=$(readlink -f "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source-path=SCRIPTDIR source=script.sh
+. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
+dir=$bin
+# Xvfb starts its pointer at the centre of the screen, where the windows open
+xdotool mousemove 0 0
 
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
 
