@@ -126,13 +126,13 @@ TEST_F(widgets, statesareidlehoveredheldandfocused) {
     b.boot();
     tick({&b}, {});
     EXPECT_EQ(b.state(), 0);
-    SetMousePosition(50, 40);
+    movepointer(50, 40);
     EXPECT_EQ(b.state(), 1);
     tick({&b}, {press(50, 40)});
     EXPECT_EQ(b.state(), 2);
     tick({&b}, {release(50, 40)});
     EXPECT_EQ(b.state(), 1) << "a press focuses it, and it is still under the pointer";
-    SetMousePosition(390, 290);
+    movepointer(390, 290);
     EXPECT_EQ(b.state(), 1) << "focused";
     tick({&b}, {press(300, 200), release(300, 200)});
     EXPECT_EQ(b.state(), 0) << "a press elsewhere takes the focus away";
@@ -149,7 +149,7 @@ TEST_F(widgets, disabledwidgetsignoreeverything) {
     bool any = false;
     b.onclick = [&any] { any = true; };
     b.enabled = s.enabled = in.enabled = false;
-    SetMousePosition(50, 40);
+    movepointer(50, 40);
     tick({&b, &s, &in}, {press(50, 40), release(50, 40), press(100, 110), release(150, 110), press(30, 150),
                          typed('x'), key(KEY_TAB), key(KEY_SPACE)});
     EXPECT_FALSE(any);
@@ -488,7 +488,7 @@ TEST_F(widgets, slidersjumpdragandstep) {
         for (const auto& events : c.ticks) {
             // The pointer stands where the tick's last button event left it
             for (const feed& e : events)
-                if (e.what == feed::PRESS || e.what == feed::RELEASE) SetMousePosition(int(e.x), int(e.y));
+                if (e.what == feed::PRESS || e.what == feed::RELEASE) movepointer(int(e.x), int(e.y));
             tick({&s}, events);
             ticks += s.changed ? 1 : 0;
         }
@@ -502,7 +502,7 @@ TEST_F(widgets, slidersjumpdragandstep) {
 TEST_F(widgets, thewidestrangeslidesandstepswithoutoverflow) {
     slider s(orrery::DEFAULT, 20, 100, 200, 20, -3e38f, 3e38f, 0);
     s.boot();
-    SetMousePosition(170, 110);
+    movepointer(170, 110);
     tick({&s}, {press(170, 110), release(170, 110)});
     EXPECT_NEAR(s.value, 1.5e38f, 1e33f);
     tick({&s}, {key(KEY_LEFT)});
@@ -513,15 +513,15 @@ TEST_F(widgets, thewidestrangeslidesandstepswithoutoverflow) {
 TEST_F(widgets, aheldpointerdragstheslider) {
     slider s(orrery::DEFAULT, 20, 100, 200, 20, 0, 1, 0.5f);
     s.boot();
-    SetMousePosition(70, 110);
+    movepointer(70, 110);
     tick({&s}, {press(70, 110)});
     EXPECT_FLOAT_EQ(s.value, 0.25f);
-    SetMousePosition(170, 250);
+    movepointer(170, 250);
     tick({&s}, {});
     EXPECT_FLOAT_EQ(s.value, 0.75f);
     tick({&s}, {release(220, 250)});
     EXPECT_FLOAT_EQ(s.value, 1);
-    SetMousePosition(20, 110);
+    movepointer(20, 110);
     tick({&s}, {});
     EXPECT_FLOAT_EQ(s.value, 1) << "released: no more dragging";
     s.exit();
@@ -632,7 +632,7 @@ TEST_F(widgets, eachstatedrawsinitsthemecolour) {
         EXPECT_TRUE(samergb(fill(scn, o), t.booleanbutton[group])) << on;
         EXPECT_TRUE(samergb(fill(scn, c), t.booleanbutton[group])) << on;
         for (button* w : {&b, static_cast<button*>(&o), static_cast<button*>(&c)}) {
-            SetMousePosition(w->pos.x + 5, w->pos.y + 5);
+            movepointer(w->pos.x + 5, w->pos.y + 5);
             const int i = w == &b ? 1 : group + 1;
             const Color want = w == &b ? t.button[1] : t.booleanbutton[i];
             EXPECT_TRUE(samergb(fill(scn, *w), want)) << "hovered " << on << " " << fill(scn, *w);
@@ -640,7 +640,7 @@ TEST_F(widgets, eachstatedrawsinitsthemecolour) {
             const Color held = w == &b ? t.button[2] : t.booleanbutton[group + 2];
             EXPECT_TRUE(samergb(fill(scn, *w), held)) << "held " << on;
             tick({&b, &o, &c}, {release(390, 290)});
-            SetMousePosition(390, 290);
+            movepointer(390, 290);
             tick({&b, &o, &c}, {press(390, 290), release(390, 290)});
         }
         b.enabled = o.enabled = c.enabled = false;

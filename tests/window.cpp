@@ -1,6 +1,7 @@
 // Test helpers: frames read back from a real window
 #include "window.h"
 
+#include <GLFW/glfw3.h>  // Required for: glfwGetCursorPos(), glfwGetCurrentContext()
 #include <rlgl.h>
 
 bool samergb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
@@ -65,14 +66,21 @@ frame render(orrery::scene& s) {
     return f;
 }
 
-void settlepointer(int x, int y) {
+void movepointer(int x, int y) {
     SetMousePosition(x, y);
+    double px = 0, py = 0;
+    glfwGetCursorPos(glfwGetCurrentContext(), &px, &py);  // Asks the server: a round trip
+    PollInputEvents();
+    SetMousePosition(x, y);
+}
+
+void settlepointer(int x, int y) {
+    movepointer(x, y);
     for (int i = 0; i < 400 && !IsCursorOnScreen(); i++) {
         PollInputEvents();
         WaitTime(0.005);
     }
-    PollInputEvents();
-    SetMousePosition(x, y);
+    movepointer(x, y);
 }
 
 void windowed::SetUpTestSuite() {

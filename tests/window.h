@@ -62,10 +62,18 @@ private:
     std::vector<Rectangle> recs;
 };
 
-// Puts the X pointer at (x, y) in the test window, and first waits (up to two seconds)
-// until the window has been told the pointer is over it: that notice carries where the
-// pointer was, maybe where an earlier test left it, and GLFW ignores the motion of its own
-// warp, so a notice arriving after the warp would move raylib's pointer back there
+// Puts the X pointer at (x, y) in the test window, and has the window take in every event
+// the server sent before the move, and the move's own, before it returns. GLFW tells its
+// own moves from the user's only by the last position it moved to: the motion of an earlier
+// move still on its way when the next is made counts as the user's, and would put raylib's
+// pointer back there at the next frame. The server's answer to where the pointer is comes
+// after every event it sent before; then the pointer is put once more where it already is,
+// over any older notice that carried another position.
+void movepointer(int x, int y);
+
+// The pointer moved as movepointer does, once the window has been told the pointer is over
+// it (waiting up to two seconds): that notice carries where the pointer was, maybe where an
+// earlier test left it
 void settlepointer(int x, int y);
 
 // Opens the test window once per process (hidden behind nothing: Xvfb), 400x300
