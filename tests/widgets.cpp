@@ -67,7 +67,7 @@ class widgets : public windowed {
 protected:
     void SetUp() override {
         input::reset();
-        settlepointer(390, 290);  // Over none of them
+        movepointer(390, 290);  // Over none of them
     }
     void TearDown() override { input::reset(); }
 };

@@ -1,7 +1,6 @@
 // Test helpers: frames read back from a real window
 #include "window.h"
 
-#include <GLFW/glfw3.h>  // Required for: glfwGetCursorPos(), glfwGetCurrentContext()
 #include <rlgl.h>
 
 bool samergb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
@@ -66,21 +65,43 @@ frame render(orrery::scene& s) {
     return f;
 }
 
-void movepointer(int x, int y) {
-    SetMousePosition(x, y);
-    double px = 0, py = 0;
-    glfwGetCursorPos(glfwGetCurrentContext(), &px, &py);  // Asks the server: a round trip
-    PollInputEvents();
-    SetMousePosition(x, y);
-}
-
-void settlepointer(int x, int y) {
-    movepointer(x, y);
-    for (int i = 0; i < 400 && !IsCursorOnScreen(); i++) {
+// Polls the window's events until DONE holds, up to two seconds
+template <typename F>
+static bool pollfor(F done) {
+    for (int i = 0; i < 400; i++) {
         PollInputEvents();
+        if (done()) return true;
         WaitTime(0.005);
     }
-    movepointer(x, y);
+    return false;
+}
+
+void movepointer(int x, int y) {
+    const auto at = [](int px, int py) {
+        const Vector2 p = GetMousePosition();
+        return p.x == float(px) && p.y == float(py);
+    };
+    const auto fail = [x, y](const char* what) {
+        ADD_FAILURE() << "moving the pointer to (" << x << ", " << y << "): " << what << " within 2 s";
+    };
+    if (x < 0 || y < 0 || x >= GetScreenWidth() || y >= GetScreenHeight()) {
+        warppointer(x, y);
+        if (!pollfor([] { return !IsCursorOnScreen(); })) fail("the window was not told the pointer left");
+        // X tells a window nothing of a pointer outside it: raylib is told directly. GLFW's own
+        // move to where the pointer already is makes no motion, and GLFW then drops only
+        // motions to this place, which never reach the window
+        SetMousePosition(x, y);
+        return;
+    }
+    if (IsCursorOnScreen() && at(x, y)) return;
+    if (!IsCursorOnScreen()) {
+        // A pointer coming in is reported as entering, not where: it comes in beside the
+        // place, and the last step is a motion
+        warppointer(x > 0 ? x - 1 : x + 1, y);
+        if (!pollfor([] { return IsCursorOnScreen(); })) fail("the window was not told the pointer entered");
+    }
+    warppointer(x, y);
+    if (!pollfor([&at, x, y] { return at(x, y); })) fail("the window was not told of the motion");
 }
 
 void windowed::SetUpTestSuite() {

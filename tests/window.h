@@ -62,19 +62,18 @@ private:
     std::vector<Rectangle> recs;
 };
 
-// Puts the X pointer at (x, y) in the test window, and has the window take in every event
-// the server sent before the move, and the move's own, before it returns. GLFW tells its
-// own moves from the user's only by the last position it moved to: the motion of an earlier
-// move still on its way when the next is made counts as the user's, and would put raylib's
-// pointer back there at the next frame. The server's answer to where the pointer is comes
-// after every event it sent before; then the pointer is put once more where it already is,
-// over any older notice that carried another position.
+// Puts the X pointer at (x, y) in the test window, and returns once the window has been
+// told so (up to two seconds a step): then raylib's pointer is there, and no older motion
+// is still on its way to move it back. The server sends a move's motion in its own time,
+// after later requests have been answered. raylib's SetMousePosition will not do inside the
+// window: GLFW drops the motion of its own last move, so it cannot be waited for, and the
+// motion of an earlier move arriving late passes for the user's and puts raylib's pointer
+// back there. Inside the window it moves through Xlib alone, so no place there is GLFW's
+// own last move but (0, 0), where GLFW starts: a move to it is never told, and fails.
 void movepointer(int x, int y);
 
-// The pointer moved as movepointer does, once the window has been told the pointer is over
-// it (waiting up to two seconds): that notice carries where the pointer was, maybe where an
-// earlier test left it
-void settlepointer(int x, int y);
+// Xlib's move of the X pointer to (x, y) in the current window, unknown to GLFW
+void warppointer(int x, int y);
 
 // Opens the test window once per process (hidden behind nothing: Xvfb), 400x300
 class windowed : public ::testing::Test {
