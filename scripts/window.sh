@@ -56,11 +56,15 @@ launch() {
 # Whether the command launch started as NAME has ended
 finished() { [ -s "$1.status" ]; }
 
-# Returns the exit status of the command launch started as NAME once it has ended, waiting
-# up to 30 seconds for it (it is written as the command ends); 124 when there is none
-#   exitstatus NAME
+# Returns the exit status of the command launch started as NAME, waiting up to SECONDS for
+# it to end. One still running then is killed, after saying on standard error what was
+# waited for, and its status is the kill's (143); 124 if even that never comes
+#   exitstatus NAME SECONDS WHAT
 exitstatus() {
-  waitfor 30 "the exit status of $1" finished "$1" || return 124
+  if ! waitfor "$2" "$3" finished "$1"; then
+    kill "$(<"$1.pid")" 2>/dev/null
+    waitfor 30 "the exit status of $1 once killed" finished "$1" || return 124
+  fi
   local status
   read -r status <"$1.status"
   return "$status"

@@ -97,9 +97,7 @@ pause() {
 # Escape on the title closes the window: the session must then end by itself, cleanly
 finish() {
   pressescape "$id"
-  waitfor $patience "$name to end after Escape on the title" finished "$work/$name" ||
-    { fail "$name: Escape on the title did not close the window"; kill "$pid"; }
-  exitstatus "$work/$name"
+  exitstatus "$work/$name" $patience "$name to end after Escape on the title"
   local rc=$?
   [ $rc -eq 0 ] || fail "$name: exit status $rc; $(grep -m1 -A25 -E 'Invalid|uninitialised|Conditional|definitely lost in|ERROR: |runtime error' "$work/$name.err")"
   # Nothing on standard output but the log's own lines

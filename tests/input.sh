@@ -34,8 +34,7 @@ session() {
   xdotool click --delay 20 --repeat 30 1
   waitlines "$out" '^button 0 up 200 120$' 30 20 || fail "$name: the clicks did not all arrive"
   pressescape "$id"
-  waitfor 10 "$name to end after Escape" finished "$work/$name" || { fail "$name: Escape did not end it"; kill "$pid"; }
-  exitstatus "$work/$name" || fail "$name: exit status $?"
+  exitstatus "$work/$name" 10 "$name to end after Escape" || fail "$name: exit status $?"
   local -A want=(['^key 65$']=30 ['^char 97$']=30 ['^key 32$']=30 ['^char 32$']=30
     ['^button 0 down 200 120$']=30 ['^button 0 up 200 120$']=30)
   local pattern got

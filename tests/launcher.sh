@@ -57,8 +57,7 @@ cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "t
     [ -z "$(titled $pid '^test$')" ] || fail "a window titled \"not test\" was taken for the launcher's"
     xdotool set_window --name test "$id"
     pressescape "$id"
-    waitfor 10 "the program to end after Escape" finished "$work/windowed" || { fail "Escape did not end the program"; kill "$pid"; }
-    exitstatus "$work/windowed"
+    exitstatus "$work/windowed" 10 "the program to end after Escape"
     rc=$?
     [ $rc -eq 0 ] || fail "windowed exit status $rc"
     [ "$(engineout "$work/windowed.out")" = "$banner"$'\n'"$bootlines" ] ||
@@ -100,9 +99,7 @@ for how in closed pipe; do
         fail "$how, $where: $(cat "$work/$how.wait"); it said: $(tail -n 5 "$work/$how.err")"
       fi
     fi
-    waitfor 30 "the launcher to end, standard output $how, $where" finished "$work/$how" 2>"$work/$how.wait" ||
-      { fail "$(cat "$work/$how.wait")"; kill "$pid"; }
-    exitstatus "$work/$how"
+    exitstatus "$work/$how" 30 "the launcher to end, standard output $how, $where"
     rc=$?
     { [ $rc -eq 0 ] || { [ $how = pipe ] && [ $rc -eq 141 ]; }; } ||
       fail "$how, $where: exit status $rc; it said: $(tail -n 5 "$work/$how.err")"
@@ -119,8 +116,7 @@ done
   launch "$3/gone" env -C "$3" "$2" >"$3/gone.out" 2>"$3/gone.err" </dev/null
   [ -n "$(launcherwindow "$pid" 30)" ] || { echo "no window titled test appeared"; kill "$pid"; exit 1; }
   kill "$ORRERY_XVFB_PID"
-  waitfor 30 "the launcher to end once its display was gone" finished "$3/gone" || { kill "$pid"; exit 1; }
-  exitstatus "$3/gone"
+  exitstatus "$3/gone" 30 "the launcher to end once its display was gone"
   rc=$?
   [ $rc -lt 128 ] || { echo "ended by signal $((rc - 128)); it said: $(tail -n 5 "$3/gone.err")"; exit 1; }
 ' gone "$scripts/window.sh" "$bin" "$work" >"$work/gone.log" 2>&1 ||

@@ -23,10 +23,8 @@ if [ -z "$id" ]; then
 else
   waitfor 180 "the welcome scene under memcheck" white "$id" 5 5 || fail "the window stayed blank under memcheck"
   pressescape "$id"
-  waitfor 180 "memcheck to end after Escape" finished "$work/windowed" ||
-    { fail "Escape did not end the program under memcheck"; kill "$pid"; }
 fi
-exitstatus "$work/windowed"
+exitstatus "$work/windowed" 180 "memcheck to end after Escape"
 rc=$?
 [ $rc -eq 0 ] || { fail "windowed: memcheck status $rc"; grep -E "^==[0-9]+== " "$work/windowed.err" | grep -m1 -A25 -E "Invalid|uninitialised|Conditional|Syscall|Mismatched|lost in loss"; }
 grep -q 'ERROR SUMMARY: 0 errors' "$work/windowed.err" || fail "windowed: memcheck reported errors"

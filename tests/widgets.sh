@@ -28,7 +28,7 @@ run() {
   id=$(titledwindow "$pid" '^orrery: widgets$' 30)
   if [ -z "$id" ]; then
     kill "$pid" 2>/dev/null
-    exitstatus "$work/run.$rate"
+    exitstatus "$work/run.$rate" 30 "tickrate $rate: the program to end once killed"
     fail "tickrate $rate: no window titled \"orrery: widgets\" (status $?); it said: $(grep -v '^INFO' "$work/err.$rate" | tail -n 5)"
     pid=
     return
@@ -45,9 +45,7 @@ run() {
     clickat 140 256 && xdotool type --delay 20 h && xdotool key eacute && xdotool type --delay 20 llo &&
     xdotool key Return && expectline "$out" 5 "submit héllo"
   pressescape "$id"
-  waitfor 10 "tickrate $rate: the program to end after Escape" finished "$work/run.$rate" ||
-    { fail "tickrate $rate: Escape did not end the program"; kill "$pid"; }
-  exitstatus "$work/run.$rate" || fail "tickrate $rate: exit status $?"
+  exitstatus "$work/run.$rate" 10 "tickrate $rate: the program to end after Escape" || fail "tickrate $rate: exit status $?"
   pid=
   local want
   want=$(printf '%s\n' "button Start" "toggle Sound off" "checkbox Grid on" "slider Volume 0.80" "submit héllo")
