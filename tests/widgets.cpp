@@ -370,6 +370,38 @@ TEST_F(widgets, textinputtakesnothingunfocusedandsubmitsonenter) {
     in.exit();
 }
 
+// An onsubmit that changes the content, with more typing after Enter in the same tick: the
+// caret is put back inside what the callback left, on a code point
+TEST_F(widgets, typingafteranonsubmitthatchangesthecontent) {
+    const struct {
+        const char* name;
+        std::string after;  // What onsubmit sets
+        std::vector<feed> rest;
+        std::string content;
+        size_t caret;
+    } cases[] = {
+        {"cleared, then typed", "", {typed('x')}, "x", 1},
+        {"cleared, then backspace", "", {key(KEY_BACKSPACE)}, "", 0},
+        {"cleared, then delete and left", "", {key(KEY_DELETE), key(KEY_LEFT)}, "", 0},
+        {"shortened to one", "h", {typed('x')}, "hx", 2},
+        {"left in the middle of a code point", "\xE2\x82\xAC", {typed('x')}, "x\xE2\x82\xAC", 1},
+        {"invalid bytes", "\xFF", {typed('x')}, "x\xEF\xBF\xBD", 1},
+    };
+    for (const auto& c : cases) {
+        textinput in(orrery::DEFAULT, 20, 20, 200, 30, 0, "");
+        in.boot();
+        in.onsubmit = [&in, &c](const std::string&) { in.content = c.after; };
+        tick({&in}, {press(30, 30), release(30, 30)});
+        std::vector<feed> events = {typed('h'), typed('i'), key(KEY_ENTER)};
+        events.insert(events.end(), c.rest.begin(), c.rest.end());
+        tick({&in}, events);
+        EXPECT_TRUE(in.submitted) << c.name;
+        EXPECT_EQ(in.content, c.content) << c.name;
+        EXPECT_EQ(in.caret(), c.caret) << c.name;
+        in.exit();
+    }
+}
+
 TEST_F(widgets, apressputsthecaretatthenearestboundary) {
     // The text starts a quarter of the font size in: at 25. Each glyph moves on by its
     // measure and the spacing.

@@ -470,10 +470,14 @@ void textinput::edit(int32_t key) {
 void textinput::tick() {
     widget::tick();
     submitted = false;
-    repairutf8(content);
-    if (at > content.size() ||
-        (at < content.size() && (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80))
-        movecaret(at);
+    // The content may have been assigned since the caret was set: here, or by onsubmit
+    const auto mend = [this] {
+        repairutf8(content);
+        if (at > content.size() ||
+            (at < content.size() && (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80))
+            movecaret(at);
+    };
+    mend();
     if (!focused()) return;
     // In the order they came: "ab", Left, "c" puts the c between a and b
     const input::events& e = input::current();
@@ -491,6 +495,7 @@ void textinput::tick() {
             if ((k.key == KEY_ENTER || k.key == KEY_KP_ENTER) && k.action == input::PRESS) {
                 submitted = true;
                 if (onsubmit) onsubmit(content);
+                mend();
             } else {
                 edit(k.key);
             }
