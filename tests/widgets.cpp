@@ -197,6 +197,8 @@ TEST_F(widgets, tabandshifttabfollowthelistorderskippingwhatcannotfocus) {
         {{press(10, 130)}, &s},      // A press on a member focuses it
         {{press(10, 40)}, nullptr},  // A label takes no focus
         {{press(10, 95)}, nullptr},  // Nor does a disabled member
+        {{key(KEY_LEFT_SHIFT), repeat(KEY_LEFT_SHIFT)}, nullptr},
+        {{repeat(KEY_LEFT_SHIFT), key(KEY_TAB), keyup(KEY_LEFT_SHIFT)}, &s},  // A repeat is no release
     };
     int n = 0;
     for (const auto& step : steps) {
@@ -319,6 +321,7 @@ TEST_F(widgets, textinputeditsbycodepoint) {
          0},
         {"a surrogate typed is replaced", "", 0, {{typed(0xD800)}}, "\xEF\xBF\xBD", 3},
         {"past U+10FFFF typed is replaced", "", 0, {{typed(0x110000)}}, "\xEF\xBF\xBD", 3},
+        {"a space is no control character", "", 0, {{typed('a'), typed(' '), typed('b')}}, "a b", 3},
         {"control characters typed are dropped",
          "",
          0,
@@ -457,6 +460,8 @@ TEST(slider, fieldsaremadesound) {
         {"a step snaps to the nearest", 0, 1, 0.3f, 0.25f, 0, 1, 0.25f, 0.25f},
         {"steps count from min", 1, 2, 1.4f, 0.5f, 1, 2, 1.5f, 0.5f},
         {"never a step past max", 0, 1, 1, 0.3f, 0, 1, 0.9f, 0.3f},
+        {"the nearest step past max is max", 0, 1, 1, 0.6f, 0, 1, 1, 0.6f},
+        {"a step that reaches max but for rounding", 0, 1, 1, 0.1f, 0, 1, 1, 0.1f},
         {"negative step is continuous", 0, 1, 0.3f, -0.25f, 0, 1, 0.3f, 0},
         {"NaN step is continuous", 0, 1, 0.3f, fnan, 0, 1, 0.3f, 0},
         {"infinite step is continuous", 0, 1, 0.3f, finf, 0, 1, 0.3f, 0},

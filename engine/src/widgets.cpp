@@ -321,10 +321,12 @@ void slider::settle() {
     if (!std::isfinite(value)) value = min;
     double v = value < min ? min : value > max ? max : value;
     if (step > 0) {
-        // In double, so a wide range neither overflows nor lands a step past max
+        // In double, so a wide range does not overflow. The nearest step past max is max:
+        // a range that is no whole number of steps keeps its end, and a float step such
+        // as 0.1 that rounds past max on its last step still reaches it
         const double lo = min, hi = max, st = step;
         v = lo + std::round((v - lo) / st) * st;
-        if (v > hi) v = lo + std::floor((hi - lo) / st) * st;
+        if (v > hi) v = hi;
     }
     value = static_cast<float>(v);
     if (value > max) value = max;
