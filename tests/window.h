@@ -75,6 +75,10 @@ void movepointer(int x, int y);
 // Xlib's move of the X pointer to (x, y) in the current window, unknown to GLFW
 void warppointer(int x, int y);
 
+// Returns once the X server has answered the window's connection: whatever it sent the
+// window before, events included, is then in the window's queue, for the next poll
+void syncwindow();
+
 // Opens the test window once per process (hidden behind nothing: Xvfb), 400x300
 class windowed : public ::testing::Test {
 protected:
