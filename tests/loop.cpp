@@ -1,6 +1,5 @@
 // The frame loop the desktop and the browser share: steps while the step says so and the
 // window stays open, then one finish; and the run loop, whose input is there from the first frame
-#include <cstdlib>
 #include <orrery/input>
 #include <orrery/loop>
 #include <orrery/scenes/scene>
@@ -76,8 +75,7 @@ struct clickedatboot : orrery::program {
         InitWindow(400, 300, "orrery: first frame");
         SetTargetFPS(60);
         movepointer(200, 150);
-        EXPECT_EQ(std::system("xdotool click 1"), 0);
-        syncwindow();
+        EXPECT_TRUE(xdotool("click 1"));
         deadline = GetTime() + 10;
         s.nodes = {&seen};
         s.boot();

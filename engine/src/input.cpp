@@ -1,6 +1,6 @@
 // orrery: the input latch, fed by the window's callbacks chained in front of raylib's
 #include <GLFW/glfw3.h>  // Required for: glfwGetCurrentContext(), glfwSet*Callback()
-#include <raylib.h>      // Required for: IsWindowReady(), GetMouseDelta(), GetMouseWheelMoveV(), ...
+#include <raylib.h>      // Required for: IsWindowReady(), GetMouseDelta(), GetMousePosition(), ...
 
 #include <orrery/input>
 
@@ -16,6 +16,7 @@ events* latched = &buffers[1];
 GLFWkeyfun raylibkey = nullptr;
 GLFWcharfun raylibchar = nullptr;
 GLFWmousebuttonfun raylibbutton = nullptr;
+GLFWscrollfun raylibscroll = nullptr;
 
 void clear(events& e) {
     e.keycount = e.charcount = e.buttoncount = e.ordercount = 0;
@@ -37,6 +38,13 @@ void charcallback(GLFWwindow* w, unsigned int codepoint) {
 void buttoncallback(GLFWwindow* w, int button, int action, int mods) {
     if (raylibbutton != nullptr) raylibbutton(w, button, action, mods);
     onbutton(button, action == GLFW_PRESS, GetMousePosition());
+}
+
+// raylib keeps only the last wheel event of a frame: three steps in one frame were one
+void scrollcallback(GLFWwindow* w, double x, double y) {
+    if (raylibscroll != nullptr) raylibscroll(w, x, y);
+    pending->wheel.x += static_cast<float>(x);
+    pending->wheel.y += static_cast<float>(y);
 }
 
 template <typename T>
@@ -79,15 +87,15 @@ void attach() {
     if (chr != charcallback) raylibchar = chr;
     const GLFWmousebuttonfun button = glfwSetMouseButtonCallback(w, buttoncallback);
     if (button != buttoncallback) raylibbutton = button;
+    const GLFWscrollfun scroll = glfwSetScrollCallback(w, scrollcallback);
+    if (scroll != scrollcallback) raylibscroll = scroll;
 }
 
 void sample() {
     attach();
-    const Vector2 delta = GetMouseDelta(), wheel = GetMouseWheelMoveV();
+    const Vector2 delta = GetMouseDelta();
     pending->movement.x += delta.x;
     pending->movement.y += delta.y;
-    pending->wheel.x += wheel.x;
-    pending->wheel.y += wheel.y;
 }
 
 void advance() {
