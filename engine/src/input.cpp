@@ -1,6 +1,8 @@
 // orrery: the input latch, fed by the window's callbacks chained in front of raylib's
+#if defined(ORRERY_GLFW)
 #include <GLFW/glfw3.h>  // Required for: glfwGetCurrentContext(), glfwSet*Callback()
-#include <raylib.h>      // Required for: IsWindowReady(), GetMouseDelta(), GetMousePosition(), ...
+#endif
+#include <raylib.h>  // Required for: IsWindowReady(), GetMouseDelta(), GetMouseWheelMoveV(), ...
 
 #include <orrery/input>
 
@@ -13,16 +15,17 @@ events buffers[2];
 events* pending = &buffers[0];
 events* latched = &buffers[1];
 
-GLFWkeyfun raylibkey = nullptr;
-GLFWcharfun raylibchar = nullptr;
-GLFWmousebuttonfun raylibbutton = nullptr;
-GLFWscrollfun raylibscroll = nullptr;
-
 void clear(events& e) {
     e.keycount = e.charcount = e.buttoncount = e.ordercount = 0;
     e.movement = e.wheel = Vector2{0, 0};
     e.overflow = 0;
 }
+
+#if defined(ORRERY_GLFW)
+GLFWkeyfun raylibkey = nullptr;
+GLFWcharfun raylibchar = nullptr;
+GLFWmousebuttonfun raylibbutton = nullptr;
+GLFWscrollfun raylibscroll = nullptr;
 
 // raylib keeps its own state from the same events, so it is told first
 void keycallback(GLFWwindow* w, int key, int scancode, int action, int mods) {
@@ -46,6 +49,7 @@ void scrollcallback(GLFWwindow* w, double x, double y) {
     pending->wheel.x += static_cast<float>(x);
     pending->wheel.y += static_cast<float>(y);
 }
+#endif
 
 template <typename T>
 int32_t countkeys(const events& e, int32_t key, T match) {
@@ -76,8 +80,12 @@ void keep(T* items, int32_t& count, const T& item, eventkind kind) {
 }  // namespace
 
 // Setting a callback hands back the one before it: ours again means already chained,
-// so this is cheap to repeat every frame and follows a window opened anew
+// so this is cheap to repeat every frame and follows a window opened anew. raylib's
+// platforms without GLFW (DRM on a bare Raspberry Pi, the windowless Memory one) have no
+// callbacks to chain into: there the latch holds what onkey(), onchar() and onbutton()
+// are told, and nothing else
 void attach() {
+#if defined(ORRERY_GLFW)
     if (!IsWindowReady()) return;
     GLFWwindow* w = glfwGetCurrentContext();
     if (w == nullptr) return;
@@ -89,6 +97,7 @@ void attach() {
     if (button != buttoncallback) raylibbutton = button;
     const GLFWscrollfun scroll = glfwSetScrollCallback(w, scrollcallback);
     if (scroll != scrollcallback) raylibscroll = scroll;
+#endif
 }
 
 void sample() {
@@ -96,6 +105,12 @@ void sample() {
     const Vector2 delta = GetMouseDelta();
     pending->movement.x += delta.x;
     pending->movement.y += delta.y;
+#if !defined(ORRERY_GLFW)
+    // No callback to sum it in: raylib's wheel, a frame at a time
+    const Vector2 wheel = GetMouseWheelMoveV();
+    pending->wheel.x += wheel.x;
+    pending->wheel.y += wheel.y;
+#endif
 }
 
 void advance() {
