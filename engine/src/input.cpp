@@ -26,6 +26,8 @@ GLFWmousebuttonfun raylibbutton = nullptr;
 padstate pads[MAXPADS];
 float before[MAXPADS][PADAXES];
 bool capturingnow = false, lifting = false;
+constexpr int32_t KEYS = 512, MOUSEBUTTONS = 8;  // raylib's ranges of key and mouse button codes
+bool heldkeys[KEYS], heldbuttons[MOUSEBUTTONS];
 
 void clear(events& e) {
     e.keycount = e.charcount = e.buttoncount = e.padcount = e.connectcount = e.ordercount = 0;
@@ -161,6 +163,7 @@ void advance() {
             latched->axes[p][a] = deadzoned(a, pads[p].axes[a]);
         }
     }
+    latched->tick = was->tick + 1;
     clear(*pending);
     if (lifting) capturingnow = lifting = false;
 }
@@ -174,6 +177,8 @@ void reset() {
             before[p][a] = latched->axes[p][a] = pending->axes[p][a] = pads[p].axes[a];
     }
     capturingnow = lifting = false;
+    for (bool& k : heldkeys) k = false;
+    for (bool& b : heldbuttons) b = false;
 }
 
 const events& current() { return *latched; }
@@ -217,6 +222,9 @@ bool gamepadconnected(int32_t pad) {
     return false;
 }
 
+bool keyheld(int32_t key) { return key >= 0 && key < KEYS && heldkeys[key]; }
+bool buttonheld(int32_t button) { return button >= 0 && button < MOUSEBUTTONS && heldbuttons[button]; }
+
 const char* gamepadname(int32_t pad) { return validpad(pad) ? pads[pad].name : ""; }
 
 float gamepadaxislive(int32_t pad, int32_t axis) {
@@ -242,12 +250,14 @@ void capture(bool on) {
 bool capturing() { return capturingnow; }
 
 void onkey(int32_t key, int32_t action) {
+    if (key >= 0 && key < KEYS) heldkeys[key] = action != RELEASE;
     keep(pending->keys, pending->keycount, keyevent{key, action}, KEY);
 }
 void onchar(uint32_t codepoint) {
     keep(pending->chars, pending->charcount, static_cast<int32_t>(codepoint), CHAR);
 }
 void onbutton(int32_t button, bool down, Vector2 at) {
+    if (button >= 0 && button < MOUSEBUTTONS) heldbuttons[button] = down;
     keep(pending->buttons, pending->buttoncount, buttonevent{button, down, at}, BUTTON);
 }
 
