@@ -361,9 +361,11 @@ TEST_F(actions, nowidgettakestheinputacapturewaitsfor) {
         other.tick();
     };
     orrery::actions a{"jump"};
+    a.bind(0, orrery::key(KEY_SPACE));
     tap(KEY_SPACE);
     tick();
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(a.presses(0), 1);
     input::onpad(0, pad({SOUTH}));
     input::onpad(0, pad({}));
     tick();
@@ -376,6 +378,7 @@ TEST_F(actions, nowidgettakestheinputacapturewaitsfor) {
              [] { input::onpad(0, pad({GAMEPAD_BUTTON_LEFT_FACE_DOWN})), input::onpad(0, pad({})); }}) {
         feed();
         tick();
+        EXPECT_EQ(a.presses(0), 0) << "actions read nothing while capturing";
     }
     EXPECT_EQ(clicks, 2) << "nothing activated while capturing";
     EXPECT_EQ(ring.current, &rebind) << "nor did the focus move";
@@ -387,9 +390,11 @@ TEST_F(actions, nowidgettakestheinputacapturewaitsfor) {
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(orrery::inputname(*got), "Space");
     EXPECT_EQ(clicks, 2) << "the Space that was captured is not a click as well";
+    EXPECT_EQ(a.presses(0), 0) << "nor a jump";
     tap(KEY_SPACE);
     tick();
     EXPECT_EQ(clicks, 3) << "once the capture is over, Space clicks again";
+    EXPECT_EQ(a.presses(0), 1);
     rebind.exit();
     other.exit();
 }

@@ -383,26 +383,26 @@ void actions::restoredefaults() {
 }
 
 int32_t actions::presses(int32_t a) const {
-    if (at(a) == nullptr) return 0;
+    if (at(a) == nullptr || input::capturing()) return 0;
     int32_t n = 0;
     for (const binding& b : at(a)->bindings) n += inputpresses(b);
     return n;
 }
 
 bool actions::released(int32_t a) const {
-    if (at(a) == nullptr || down(a)) return false;
+    if (at(a) == nullptr || input::capturing() || down(a)) return false;
     const std::vector<binding>& bs = at(a)->bindings;
     return std::any_of(bs.begin(), bs.end(), inputreleased);
 }
 
 bool actions::down(int32_t a) const {
-    if (at(a) == nullptr) return false;
+    if (at(a) == nullptr || input::capturing()) return false;
     const std::vector<binding>& bs = at(a)->bindings;
     return std::any_of(bs.begin(), bs.end(), inputdown);
 }
 
 float actions::value(int32_t a) const {
-    if (at(a) == nullptr) return 0;
+    if (at(a) == nullptr || input::capturing()) return 0;
     float best = 0;
     for (const binding& b : at(a)->bindings) {
         const float v = inputvalue(b);
