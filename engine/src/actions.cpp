@@ -1,13 +1,15 @@
 // orrery: actions read from the input latch, their bindings' names, capture and text form
 #include <raylib.h>  // Required for: KeyboardKey, MouseButton, GamepadButton, GamepadAxis
 
-#include <algorithm>  // Required for: std::find_if(), std::remove_if()
+#include <algorithm>  // Required for: std::find_if(), std::remove_if(), std::any_of(), std::transform()
 #include <cctype>     // Required for: std::isdigit()
 #include <cmath>      // Required for: std::fabs(), std::lround(), std::isfinite()
 #include <crier/term>
-#include <cstdio>   // Required for: std::snprintf()
-#include <cstdlib>  // Required for: std::strtol(), std::strtof()
-#include <cstring>  // Required for: std::strlen()
+#include <cstdio>    // Required for: std::snprintf()
+#include <cstdlib>   // Required for: std::strtol(), std::strtof()
+#include <cstring>   // Required for: std::strlen()
+#include <iterator>  // Required for: std::back_inserter(), std::begin(), std::end()
+#include <numeric>   // Required for: std::accumulate()
 #include <orrery/actions>
 
 namespace orrery {
@@ -80,16 +82,15 @@ constexpr const char* WHEEL[2][2] = {{"Wheel ↓", "Wheel ↑"}, {"Wheel ←", "
 
 template <size_t N>
 const char* lookup(const named (&table)[N], int32_t code) {
-    for (const named& n : table)
-        if (n.code == code) return n.name;
-    return nullptr;
+    const named* n = std::find_if(table, table + N, [code](const named& e) { return e.code == code; });
+    return n != table + N ? n->name : nullptr;
 }
 
 template <size_t N>
 std::optional<int32_t> lookup(const named (&table)[N], const std::string& name) {
-    for (const named& n : table)
-        if (name == n.name) return n.code;
-    return std::nullopt;
+    const named* n = std::find_if(table, table + N, [&name](const named& e) { return name == e.name; });
+    if (n == table + N) return std::nullopt;
+    return n->code;
 }
 
 int8_t unit(int8_t v) { return v < 0 ? -1 : 1; }
@@ -202,7 +203,7 @@ binding padbutton(int32_t button, int32_t pad, int8_t sign) {
     return {BINDPAD, button, pad, 0, unit(sign), THRESHOLD};
 }
 binding padaxis(int32_t axis, int8_t direction, int32_t pad, float threshold, int8_t sign) {
-    const int8_t d = direction < 0 ? -1 : direction > 0 ? 1 : 0;
+    const auto d = static_cast<int8_t>(direction < 0 ? -1 : direction > 0 ? 1 : 0);
     return {BINDAXIS, axis, pad, d, unit(sign), threshold};
 }
 binding wheel(int8_t direction, int32_t code, int8_t sign) {
@@ -220,21 +221,23 @@ std::string basename(const binding& b) {
     switch (b.kind) {
         case BINDKEY:
             name = lookup(KEYS, b.code);
-            if (name == nullptr) std::snprintf(buffer, sizeof buffer, "Key %d", b.code);
+            if (name == nullptr) (void)std::snprintf(buffer, sizeof buffer, "Key %d", b.code);
             break;
         case BINDMOUSE:
             name = lookup(MOUSE, b.code);
-            if (name == nullptr) std::snprintf(buffer, sizeof buffer, "Mouse %d", b.code);
+            if (name == nullptr) (void)std::snprintf(buffer, sizeof buffer, "Mouse %d", b.code);
             break;
         case BINDPAD:
             name = lookup(PADBUTTONS, b.code);
-            if (name == nullptr) std::snprintf(buffer, sizeof buffer, "Button %d", b.code);
+            if (name == nullptr) (void)std::snprintf(buffer, sizeof buffer, "Button %d", b.code);
             break;
-        case BINDAXIS:
-            for (const axisnames& a : AXES)
-                if (a.axis == b.code) name = a.names[b.direction + 1];
-            if (name == nullptr) return "";
+        case BINDAXIS: {
+            const axisnames* a = std::find_if(std::begin(AXES), std::end(AXES),
+                                              [&b](const axisnames& e) { return e.axis == b.code; });
+            if (a == std::end(AXES)) return "";
+            name = a->names[b.direction + 1];
             break;
+        }
         case BINDWHEEL:
             name = WHEEL[b.code == 1][b.direction > 0];
             break;
@@ -259,7 +262,7 @@ std::string inputtext(const binding& b) {
     out += basename(b);
     if (b.kind == BINDAXIS && b.threshold != THRESHOLD) {
         char past[32];
-        std::snprintf(past, sizeof past, " past %g", double(b.threshold));
+        (void)std::snprintf(past, sizeof past, " past %g", double(b.threshold));
         out += past;
     }
     return out;
@@ -319,7 +322,9 @@ std::optional<binding> parseinput(const std::string& whole) {
 }
 
 actions::actions(std::initializer_list<const char*> names) {
-    for (const char* n : names) list.push_back({n, {}, {}});
+    std::transform(names.begin(), names.end(), std::back_inserter(list), [](const char* n) {
+        return action{n, {}, {}};
+    });
 }
 
 int32_t actions::add(const std::string& name) {
@@ -384,9 +389,9 @@ void actions::restoredefaults() {
 
 int32_t actions::presses(int32_t a) const {
     if (at(a) == nullptr || input::capturing()) return 0;
-    int32_t n = 0;
-    for (const binding& b : at(a)->bindings) n += inputpresses(b);
-    return n;
+    const std::vector<binding>& bs = at(a)->bindings;
+    return std::accumulate(bs.begin(), bs.end(), 0,
+                           [](int32_t n, const binding& b) { return n + inputpresses(b); });
 }
 
 bool actions::released(int32_t a) const {
@@ -484,11 +489,11 @@ std::vector<std::string> actions::read(const std::string& text) {
         start = end + 1;
         if (l.empty() || l[0] == '#') continue;
         const size_t space = l.find_first_of(" \t");
-        const std::string name = l.substr(0, space);
-        const int32_t a = find(name);
-        const std::string where = "line " + std::to_string(line) + ": ";
+        const std::string called = l.substr(0, space);
+        const int32_t a = find(called);
+        std::string why = "line " + std::to_string(line) + ": ";
         if (a == NONE) {
-            errors.push_back(where + "no action \"" + name + "\"");
+            errors.push_back(why.append("no action \"").append(called).append("\""));
             continue;
         }
         if (!seen[size_t(a)]) list[size_t(a)].bindings.clear();
@@ -497,7 +502,11 @@ std::vector<std::string> actions::read(const std::string& text) {
         const std::string input = trim(l.substr(space));
         const std::optional<binding> b = parseinput(input);
         if (!b) {
-            errors.push_back(where + "no input \"" + input + "\" for " + name + ": its defaults kept");
+            errors.push_back(why.append("no input \"")
+                                 .append(input)
+                                 .append("\" for ")
+                                 .append(called)
+                                 .append(": its defaults kept"));
             bad[size_t(a)] = true;
             continue;
         }

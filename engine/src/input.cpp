@@ -5,8 +5,10 @@
 #include <emscripten/html5.h>  // Required for: emscripten_sample_gamepad_data(), emscripten_get_gamepad_status()
 #endif
 
-#include <cmath>    // Required for: std::fabs()
-#include <cstring>  // Required for: std::memcpy()
+#include <algorithm>  // Required for: std::any_of()
+#include <cmath>      // Required for: std::fabs()
+#include <cstring>    // Required for: std::memcpy()
+#include <iterator>   // Required for: std::begin(), std::end()
 #include <orrery/input>
 
 namespace orrery::input {
@@ -210,16 +212,13 @@ Vector2 pointer() { return GetMousePosition(); }
 bool gamepaddown(int32_t pad, int32_t button) {
     if (!validbutton(button)) return false;
     if (pad != ANYPAD) return validpad(pad) && pads[pad].buttons[button];
-    for (const padstate& p : pads)
-        if (p.buttons[button]) return true;
-    return false;
+    return std::any_of(std::begin(pads), std::end(pads),
+                       [button](const padstate& p) { return p.buttons[button]; });
 }
 
 bool gamepadconnected(int32_t pad) {
     if (pad != ANYPAD) return validpad(pad) && pads[pad].connected;
-    for (const padstate& p : pads)
-        if (p.connected) return true;
-    return false;
+    return std::any_of(std::begin(pads), std::end(pads), [](const padstate& p) { return p.connected; });
 }
 
 bool keyheld(int32_t key) { return key >= 0 && key < KEYS && heldkeys[key]; }
