@@ -1,6 +1,8 @@
 // orrery: the input latch, fed by the window's callbacks chained in front of raylib's
+#if defined(ORRERY_GLFW)
 #include <GLFW/glfw3.h>  // Required for: glfwGetCurrentContext(), glfwSet*Callback(), glfwGetGamepadState(), ...
-#include <raylib.h>      // Required for: IsWindowReady(), GetMouseDelta(), GetMouseWheelMoveV(), ...
+#endif
+#include <raylib.h>  // Required for: IsWindowReady(), GetMouseDelta(), GetMouseWheelMoveV(), ...
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/html5.h>  // Required for: emscripten_sample_gamepad_data(), emscripten_get_gamepad_status()
 #endif
@@ -20,10 +22,6 @@ events buffers[2];
 events* pending = &buffers[0];
 events* latched = &buffers[1];
 
-GLFWkeyfun raylibkey = nullptr;
-GLFWcharfun raylibchar = nullptr;
-GLFWmousebuttonfun raylibbutton = nullptr;
-
 // Each pad's last reading, and the sticks and triggers the tick before this one saw
 padstate pads[MAXPADS];
 float before[MAXPADS][PADAXES];
@@ -36,6 +34,11 @@ void clear(events& e) {
     e.movement = e.wheel = Vector2{0, 0};
     e.overflow = 0;
 }
+
+#if defined(ORRERY_GLFW)
+GLFWkeyfun raylibkey = nullptr;
+GLFWcharfun raylibchar = nullptr;
+GLFWmousebuttonfun raylibbutton = nullptr;
 
 // raylib keeps its own state from the same events, so it is told first
 void keycallback(GLFWwindow* w, int key, int scancode, int action, int mods) {
@@ -52,6 +55,7 @@ void buttoncallback(GLFWwindow* w, int button, int action, int mods) {
     if (raylibbutton != nullptr) raylibbutton(w, button, action, mods);
     onbutton(button, action == GLFW_PRESS, GetMousePosition());
 }
+#endif
 
 template <typename T>
 int32_t countkeys(const events& e, int32_t key, T match) {
@@ -132,8 +136,12 @@ void keep(T* items, int32_t& count, const T& item, eventkind kind) {
 }  // namespace
 
 // Setting a callback hands back the one before it: ours again means already chained,
-// so this is cheap to repeat every frame and follows a window opened anew
+// so this is cheap to repeat every frame and follows a window opened anew. raylib's
+// platforms without GLFW (DRM on a bare Raspberry Pi, the windowless Memory one) have no
+// callbacks to chain into: there the latch holds what onkey(), onchar() and onbutton()
+// are told, and nothing else
 void attach() {
+#if defined(ORRERY_GLFW)
     if (!IsWindowReady()) return;
     GLFWwindow* w = glfwGetCurrentContext();
     if (w == nullptr) return;
@@ -143,6 +151,7 @@ void attach() {
     if (chr != charcallback) raylibchar = chr;
     const GLFWmousebuttonfun button = glfwSetMouseButtonCallback(w, buttoncallback);
     if (button != buttoncallback) raylibbutton = button;
+#endif
 }
 
 void sample() {
@@ -312,7 +321,7 @@ padstate platformpad(int32_t pad) {
     }
     return s;
 }
-#else
+#elif defined(ORRERY_GLFW)
 // GLFW's gamepad layout, renumbered as raylib numbers buttons; a trigger past a tenth of
 // its travel holds its button, as raylib has it
 padstate platformpad(int32_t pad) {
@@ -334,6 +343,18 @@ padstate platformpad(int32_t pad) {
     for (int32_t a = 0; a < PADAXES; a++) s.axes[a] = g.axes[a];
     s.buttons[GAMEPAD_BUTTON_LEFT_TRIGGER_2] = s.axes[GAMEPAD_AXIS_LEFT_TRIGGER] > 0.1f;
     s.buttons[GAMEPAD_BUTTON_RIGHT_TRIGGER_2] = s.axes[GAMEPAD_AXIS_RIGHT_TRIGGER] > 0.1f;
+    return s;
+}
+#else
+// Without GLFW or a browser (DRM on a bare Raspberry Pi, say), raylib's own reading of the frame
+padstate platformpad(int32_t pad) {
+    padstate s = atrest();
+    if (!IsWindowReady() || !IsGamepadAvailable(pad)) return s;
+    s.connected = true;
+    const char* name = GetGamepadName(pad);
+    if (name != nullptr) copyname(s.name, name);
+    for (int32_t b = 0; b < PADBUTTONS; b++) s.buttons[b] = IsGamepadButtonDown(pad, b);
+    for (int32_t a = 0; a < PADAXES; a++) s.axes[a] = GetGamepadAxisMovement(pad, a);
     return s;
 }
 #endif
