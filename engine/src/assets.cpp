@@ -12,6 +12,7 @@
 #include <crier/term>  // Required for: crier::error(), crier::printable()
 #include <cstring>     // Required for: std::memcmp(), std::strerror()
 #include <new>         // Required for: std::bad_alloc
+#include <numeric>     // Required for: std::accumulate()
 #include <vector>      // Required for: std::vector
 
 namespace {
@@ -167,7 +168,12 @@ public:
     // Reads inside [from, to) only; past it, a fault and zero
     uint32_t u8(uint64_t at, uint64_t to) { return inside(at, 1, to) ? b[at] : 0; }
     uint32_t u16(uint64_t at, uint64_t to) { return inside(at, 2, to) ? big16(&b[at]) : 0; }
-    uint32_t u32(uint64_t at, uint64_t to) { return inside(at, 4, to) ? big32(&b[at]) : 0; }
+    // stb_truetype shifts a top byte of 128 or more into an int's sign bit: undefined
+    uint32_t u32(uint64_t at, uint64_t to) {
+        const uint32_t v = inside(at, 4, to) ? big32(&b[at]) : 0;
+        if (v >> 31 != 0 && fault == nullptr) fault = "cannot be decoded";
+        return v;
+    }
     int32_t s16(uint64_t at, uint64_t to) { return int16_t(u16(at, to)); }
 
     const char* fault = nullptr;
@@ -226,6 +232,8 @@ constexpr int COMPOSITEDEPTH = 16;
 constexpr uint64_t MAXVERTICES = 1 << 16;
 // The largest font atlas the store builds, in pixels a side
 constexpr int64_t MAXATLAS = 8192;
+// The empty pixels raylib keeps around each glyph in its atlas
+constexpr int64_t PADDING = 4;
 
 class fontcheck {
 public:
@@ -250,7 +258,7 @@ private:
     bool simpleshape(uint64_t g, uint64_t end, int32_t contours, outline& o);
     bool compositeshape(uint64_t g, uint64_t end, int depth, outline& o);
     int32_t advance(uint32_t glyph) {
-        return read.s16(hmtx.at + 4 * std::min(glyph, longmetrics - 1), hmtx.end);
+        return read.s16(hmtx.at + uint64_t(4) * std::min(glyph, longmetrics - 1), hmtx.end);
     }
 };
 
@@ -272,7 +280,7 @@ int64_t fontcheck::findglyph(uint32_t cp) {
     }
     if (format == 6) {
         const uint32_t first = read.u16(m + 6, end), count = read.u16(m + 8, end);
-        return cp >= first && cp < first + count ? read.u16(m + 10 + (cp - first) * 2, end) : 0;
+        return cp >= first && cp < first + count ? read.u16(m + 10 + (cp - first) * uint64_t(2), end) : 0;
     }
     if (format == 4) {
         const uint16_t segcount = uint16_t(read.u16(m + 6, end) >> 1);
@@ -281,22 +289,25 @@ int64_t fontcheck::findglyph(uint32_t cp) {
         const uint16_t rangeshift = uint16_t(read.u16(m + 12, end) >> 1);
         const uint32_t endcount = uint32_t(m + 14);
         uint32_t search = endcount;
-        if (cp >= read.u16(search + rangeshift * 2u, end)) search += rangeshift * 2u;
+        if (cp >= read.u16(search + rangeshift * uint64_t(2), end)) search += rangeshift * uint64_t(2);
         search -= 2;
         while (entryselector != 0 && read.fault == nullptr) {
             searchrange >>= 1;
-            const uint16_t last = uint16_t(read.u16(search + searchrange * 2u, end));
-            if (cp > last) search += searchrange * 2u;
+            const uint16_t last = uint16_t(read.u16(search + searchrange * uint64_t(2), end));
+            if (cp > last) search += searchrange * uint64_t(2);
             --entryselector;
         }
         search += 2;
         const auto item = uint16_t((search - endcount) >> 1);
-        const auto start = uint16_t(read.u16(m + 14 + segcount * 2u + 2 + 2u * item, end));
-        const auto last = uint16_t(read.u16(endcount + 2u * item, end));
+        const auto start = uint16_t(read.u16(m + 14 + segcount * uint64_t(2) + 2 + uint64_t(2) * item, end));
+        const auto last = uint16_t(read.u16(endcount + uint64_t(2) * item, end));
         if (cp < start || cp > last) return 0;
-        const auto offset = uint16_t(read.u16(m + 14 + segcount * 6u + 2 + 2u * item, end));
-        if (offset == 0) return uint16_t(cp + read.s16(m + 14 + segcount * 4u + 2 + 2u * item, end));
-        return read.u16(offset + (cp - start) * 2u + m + 14 + segcount * 6u + 2 + 2u * item, end);
+        const auto offset = uint16_t(read.u16(m + 14 + segcount * uint64_t(6) + 2 + uint64_t(2) * item, end));
+        if (offset == 0)
+            return uint16_t(cp + read.s16(m + 14 + segcount * uint64_t(4) + 2 + uint64_t(2) * item, end));
+        return read.u16(
+            offset + (cp - start) * uint64_t(2) + m + 14 + segcount * uint64_t(6) + 2 + uint64_t(2) * item,
+            end);
     }
     if (format == 12 || format == 13) {
         const uint32_t groups = read.u32(m + 12, end);
@@ -322,10 +333,10 @@ int64_t fontcheck::findglyph(uint32_t cp) {
 }
 
 bool fontcheck::glyphdata(uint32_t glyph, uint64_t& from, uint64_t& to) {
-    const uint64_t g1 = locformat == 0 ? read.u16(loca.at + glyph * 2u, loca.end) * 2u
-                                       : read.u32(loca.at + glyph * 4u, loca.end);
-    const uint64_t g2 = locformat == 0 ? read.u16(loca.at + glyph * 2u + 2, loca.end) * 2u
-                                       : read.u32(loca.at + glyph * 4u + 4, loca.end);
+    const uint64_t g1 = locformat == 0 ? read.u16(loca.at + glyph * uint64_t(2), loca.end) * uint64_t(2)
+                                       : read.u32(loca.at + glyph * uint64_t(4), loca.end);
+    const uint64_t g2 = locformat == 0 ? read.u16(loca.at + glyph * uint64_t(2) + 2, loca.end) * uint64_t(2)
+                                       : read.u32(loca.at + glyph * uint64_t(4) + 4, loca.end);
     from = glyf.at + g1, to = glyf.at + g2;
     return read.fault == nullptr && g1 <= g2 && to <= glyf.end;
 }
@@ -367,13 +378,13 @@ bool fontcheck::simpleshape(uint64_t g, uint64_t end, int32_t contours, outline&
     const uint64_t ends = g + 10;
     uint32_t previous = 0;
     for (int32_t c = 0; c < contours; c++) {
-        const uint32_t last = read.u16(ends + 2u * uint32_t(c), end);
+        const uint32_t last = read.u16(ends + uint64_t(2) * uint32_t(c), end);
         // Each contour one point or more, or stb_truetype's walk skips and misreads them
         if (c > 0 && last <= previous) return false;
         previous = last;
     }
     const uint64_t n = 1 + uint64_t(previous);
-    uint64_t at = ends + 2u * uint32_t(contours);
+    uint64_t at = ends + uint64_t(2) * uint32_t(contours);
     at += 2 + read.u16(at, end);
     std::vector<unsigned char> flags(n);
     for (uint64_t i = 0, repeat = 0; i < n; i++) {
@@ -386,7 +397,8 @@ bool fontcheck::simpleshape(uint64_t g, uint64_t end, int32_t contours, outline&
         }
     }
     // A contour that starts off the curve takes the next point as its start
-    const uint64_t lastfirst = contours > 1 ? 1 + read.u16(ends + 2u * uint32_t(contours - 2), end) : 0;
+    const uint64_t lastfirst =
+        contours > 1 ? 1 + read.u16(ends + uint64_t(2) * uint32_t(contours - 2), end) : 0;
     if (lastfirst == n - 1 && (flags[n - 1] & 1) == 0) return false;
     std::vector<int16_t> xs(n), ys(n);
     for (int axis = 0; axis < 2; axis++) {
@@ -433,7 +445,8 @@ bool fontcheck::compositeshape(uint64_t g, uint64_t end, int depth, outline& o) 
             m[0] = float(read.s16(at, end)) / 16384.0f, m[3] = float(read.s16(at + 2, end)) / 16384.0f;
             at += 4;
         } else if (flags & 128) {
-            for (int k = 0; k < 4; k++) m[k] = float(read.s16(at + 2u * unsigned(k), end)) / 16384.0f;
+            for (int k = 0; k < 4; k++)
+                m[k] = float(read.s16(at + uint64_t(2) * unsigned(k), end)) / 16384.0f;
             at += 8;
         }
         const float sx = std::sqrt(m[0] * m[0] + m[1] * m[1]), sy = std::sqrt(m[2] * m[2] + m[3] * m[3]);
@@ -506,7 +519,6 @@ const char* fontcheck::load(int32_t size) {
 
     // The glyphs raylib asks for, U+0020..U+007E, and how it packs them into its atlas
     const float scale = float(size) / float(ascent - descent);
-    const int64_t padding = 4;
     outlines.assign(glyphs, outline{});
     std::vector<int64_t> widths, heights;
     for (uint32_t cp = 32; cp < 127; cp++) {
@@ -541,34 +553,34 @@ const char* fontcheck::load(int32_t size) {
     if (widths.empty()) return "no glyphs for U+0020..U+007E";
 
     // raylib's own sizing of the atlas, then its rows, growing it when one would not fit
-    int64_t total = 0;
-    for (const int64_t w : widths) total += w + 2 * padding;
-    const int64_t padded = size + 2 * padding;
+    const int64_t total = std::accumulate(widths.begin(), widths.end(), int64_t(0),
+                                          [](int64_t t, int64_t w) { return t + w + 2 * PADDING; });
+    const int64_t padded = size + 2 * PADDING;
     if (total * padded > INT_MAX) return "glyphs too large";
     const float area = float(int32_t(total * padded)) * 1.2f;
     const auto side = int64_t(std::pow(2.0f, std::ceil(std::log(std::sqrt(area)) / std::log(2.0f))));
     if (side > MAXATLAS) return "glyphs too large";
-    int64_t width = side, height = area < float(side * side / 2) ? side / 2 : side;
-    int64_t x = padding, y = padding;
+    int64_t width = side, height = area < float((side * side) >> 1) ? side / 2 : side;
+    int64_t x = PADDING, y = PADDING;
     struct rectangle {
         int64_t x, y, w, h;
     };
     std::vector<rectangle> placed;
     for (size_t i = 0; i < widths.size(); i++) {
-        if (x >= width - widths[i] - 2 * padding) {
-            x = padding;
-            y += size + 2 * padding;
-            if (y > height - size - padding) height *= 2;
+        if (x >= width - widths[i] - 2 * PADDING) {
+            x = PADDING;
+            y += size + 2 * PADDING;
+            if (y > height - size - PADDING) height *= 2;
             if (height > MAXATLAS) return "glyphs too large";
         }
         placed.push_back({x, y, widths[i], heights[i]});
-        x += widths[i] + 2 * padding;
+        x += widths[i] + 2 * PADDING;
     }
     // Each glyph's image is cut from the atlas afterwards: it must lie inside
-    for (const rectangle& r : placed) {
-        if (r.x < 0 || r.y < 0 || r.x + r.w > width || r.y + r.h > height) return "glyphs too large";
-    }
-    return nullptr;
+    const bool outside = std::any_of(placed.begin(), placed.end(), [width, height](const rectangle& r) {
+        return r.x < 0 || r.y < 0 || r.x + r.w > width || r.y + r.h > height;
+    });
+    return outside ? "glyphs too large" : nullptr;
 }
 
 void complain(const char* kind, const std::string& path, const char* fault) {
