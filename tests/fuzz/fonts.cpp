@@ -1,23 +1,10 @@
 // Fuzz target: any bytes as a TrueType file at a size from the first byte, through the store
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <orrery/assets>
-#include <string>
 
 #include "fuzz.h"
 
-namespace {
-
-int file = -1;
-std::string path;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     openwindow();
-    file = memfd_create("font", MFD_CLOEXEC);
-    path = "/proc/self/fd/" + std::to_string(file);
     return 0;
 }
 
@@ -26,9 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Small sizes mostly, for speed; now and then the largest, and one past it
     const int32_t sizes[] = {1, 7, 16, 33, orrery::MAXFONTSIZE, orrery::MAXFONTSIZE + 1, 0, 20};
     const int32_t fontsize = sizes[data[0] % 8];
-    if (ftruncate(file, 0) != 0 || pwrite(file, data + 1, size - 1, 0) != ssize_t(size - 1)) return 0;
+    static const memoryfile file("font");
+    if (!file.write(data + 1, size - 1)) return 0;
     orrery::assets assets;
-    const Font* f = assets.font(path, fontsize);
+    const Font* f = assets.font(file.path, fontsize);
     if (f != assets.placeholderfont()) {
         if (f->glyphCount <= 0 || f->glyphs == nullptr || f->recs == nullptr || f->texture.id == 0)
             __builtin_trap();

@@ -4,6 +4,8 @@
 #define ORRERY_TESTS_FUZZ_H
 
 #include <raylib.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <crier/term>
 #include <cstddef>
@@ -56,5 +58,17 @@ inline void openwindow() {
     SetConfigFlags(FLAG_WINDOW_HIDDEN);
     InitWindow(320, 240, "orrery fuzz");
 }
+
+// A file in memory, rewritten for each input, so the store reads a real file and no disk is touched
+class memoryfile {
+public:
+    explicit memoryfile(const char* name)
+        : fd(memfd_create(name, MFD_CLOEXEC)), path("/proc/self/fd/" + std::to_string(fd)) {}
+    bool write(const uint8_t* data, size_t size) const {
+        return ftruncate(fd, 0) == 0 && pwrite(fd, data, size, 0) == ssize_t(size);
+    }
+    const int fd;
+    const std::string path;
+};
 
 #endif  // ORRERY_TESTS_FUZZ_H
