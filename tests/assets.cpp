@@ -453,17 +453,22 @@ TEST_F(store, abuiltfontloadsatthelargestsize) {
     truetype t;
     const std::string path = font(f, t, "square.ttf");
     orrery::assets assets;
-    capturedstdout quiet;  // raylib warns of glyphs taller than the size asked for
     for (int size : {orrery::MINFONTSIZE, 20, orrery::MAXFONTSIZE}) {
-        const Font* made = assets.font(path, size);
+        std::string out;
+        const Font *made = nullptr, *dejavu = nullptr;
+        {
+            capturedstdout quiet;  // raylib warns of glyphs taller than the size asked for
+            made = assets.font(path, size);
+            dejavu = assets.font(FONTFILE, size);
+            out = quiet.text();
+        }
+        EXPECT_TRUE(faults(out).empty()) << out;
         ASSERT_NE(made, assets.placeholderfont()) << size;
         EXPECT_EQ(made->glyphCount, 95) << size;
-        const Font* dejavu = assets.font(FONTFILE, size);
         ASSERT_NE(dejavu, assets.placeholderfont()) << size;
         EXPECT_EQ(dejavu->baseSize, size);
         EXPECT_EQ(dejavu->glyphCount, 95) << size;
     }
-    EXPECT_TRUE(faults(quiet.text()).empty()) << quiet.text();
 }
 
 // A path is echoed with its control characters escaped: it can neither clear the terminal

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <tuple>
 
 struct truetype {
     // Big-endian fields, as every TrueType table holds them
@@ -39,19 +38,21 @@ struct truetype {
             u16(0) + u16(0) + u16(uint32_t(square.size() / 2)) + u16(uint32_t(square.size() / 2));
     }
 
-    // The character map (format 4) from the fields as they are now, then the file
+    // The character map (format 4) from the fields as they are now, then the file: the space
+    // by a delta, first..last through the glyph array, all to glyph 1
     std::string bytes() {
         if (tables.count("cmap") == 0) {
-            std::string ends, starts, deltas, offsets;
-            for (const auto& [from, to, glyph] :
-                 {std::tuple<uint32_t, uint32_t, uint32_t>{space ? 0x20 : 0x2601, space ? 0x20 : 0x2601, 2},
-                  {first, last, 1},
-                  {0xffff, 0xffff, 0}}) {
-                ends += u16(to), starts += u16(from), deltas += u16((glyph - from) & 0xffff),
-                    offsets += u16(0);
-            }
-            const std::string map = u16(4) + u16(16 + 8 * 3) + u16(0) + u16(6) + u16(4) + u16(1) + u16(2) +
-                                    ends + u16(0) + starts + deltas + offsets;
+            const uint32_t from = space ? 0x20 : 0x2601;
+            const std::string ends = u16(from) + u16(last) + u16(0xffff);
+            const std::string starts = u16(from) + u16(first) + u16(0xffff);
+            const std::string deltas = u16((2 - from) & 0xffff) + u16(0) + u16(1);
+            // From the second segment's range offset to the array just after the three
+            const std::string offsets = u16(0) + u16(4) + u16(0);
+            std::string glyphs;
+            for (uint32_t c = first; c <= last; c++) glyphs += u16(1);
+            const std::string map = u16(4) + u16(uint32_t(16 + 8 * 3 + glyphs.size())) + u16(0) + u16(6) +
+                                    u16(4) + u16(1) + u16(2) + ends + u16(0) + starts + deltas + offsets +
+                                    glyphs;
             tables["cmap"] = u16(0) + u16(1) + u16(3) + u16(1) + u32(12) + map;
         }
         std::string directory = u32(0x10000) + u16(uint32_t(tables.size())) + u16(0) + u16(0) + u16(0), data;

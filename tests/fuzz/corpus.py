@@ -62,15 +62,18 @@ def truetype(first=0x21, last=0x7E, cmapformat=4, composite=False):
     loca = u16(0) + u16(0) + u16(len(square) // 2) + u16(len(square) // 2) + u16(len(glyf) // 2)
     target = 3 if composite else 1
     if cmapformat == 4:
-        segments = [(0x20, 0x20, 2), (first, last, target), (0xFFFF, 0xFFFF, 0)]
-        ends = b"".join(u16(e) for _, e, _ in segments)
-        starts = b"".join(u16(s) for s, _, _ in segments)
-        deltas = b"".join(u16(g - s) for s, _, g in segments)
-        table = u16(4) + u16(16 + 8 * 3) + u16(0) + u16(6) + u16(4) + u16(1) + u16(2) + ends + u16(0) + starts
-        table += deltas + bytes(6)
-    elif cmapformat == 12:
-        groups = [(0x20, 0x20, 2), (first, last, target)]
-        table = struct.pack(">HHIII", 12, 0, 16 + 12 * len(groups), 0, len(groups))
+        # The space by a delta, first..last through the glyph array, to one glyph
+        ends = u16(0x20) + u16(last) + u16(0xFFFF)
+        starts = u16(0x20) + u16(first) + u16(0xFFFF)
+        deltas = u16(2 - 0x20) + u16(0) + u16(1)
+        offsets = u16(0) + u16(4) + u16(0)
+        array = u16(target) * (last - first + 1)
+        table = u16(4) + u16(16 + 8 * 3 + len(array)) + u16(0) + u16(6) + u16(4) + u16(1) + u16(2) + ends + u16(0)
+        table += starts + deltas + offsets + array
+    elif cmapformat in (12, 13):
+        # Format 12 maps a range to consecutive glyphs, 13 to one
+        groups = [(0x20, 0x20, 2), (0x41, 0x42, 1)] if cmapformat == 12 else [(0x20, 0x20, 2), (first, last, target)]
+        table = struct.pack(">HHIII", cmapformat, 0, 16 + 12 * len(groups), 0, len(groups))
         table += b"".join(struct.pack(">III", s, e, g) for s, e, g in groups)
     elif cmapformat == 6:
         table = struct.pack(">HHHHH", 6, 10 + 2 * 95, 0, 0x20, 95) + u16(2) + u16(target) * 94
@@ -95,7 +98,7 @@ def main():
         "images": [png(4, 3), png(1, 1, 6), png(16, 2, 0, 1), png(3, 3, 2, 16), png(5, 4, 4), bmp(3, 2), bmp(4, -3),
                    bmp(5, 5, 8), bmp(2, 2, 32), qoi(3, 2), qoi(1, 1)],
         "fonts": [bytes([k]) + truetype(cmapformat=f, composite=c)
-                  for k, f, c in ((1, 4, False), (2, 12, False), (3, 6, True), (0, 0, False), (4, 4, True), (7, 12, True))],
+                  for k, f, c in ((1, 4, False), (2, 12, False), (3, 6, True), (0, 0, False), (4, 4, True), (7, 13, True))],
         "textinput": [bytes([0, 1]) + b"\x00\x00\x00\x00h\x00\x00\x00\x00i\x07\x01\x06\x00\x00\x00\x00x\x07",
                       bytes([4, 2]) + b"\x03\x05abc\xc3\xa9\x04\x02\x07\x01\x00\x01\x07\x01\x02\x00\x05"],
         "numbers": [],
