@@ -5,10 +5,10 @@
 #include <sys/stat.h>  // Required for: fstat(), S_ISDIR(), S_ISREG()
 #include <unistd.h>    // Required for: read(), close()
 
-#include <algorithm>  // Required for: std::min(), std::max()
-#include <cerrno>     // Required for: errno, EACCES, EINTR, ENOENT, ENOTDIR
-#include <climits>    // Required for: INT_MAX
-#include <cmath>  // Required for: std::floor(), std::ceil(), std::sqrt(), std::log(), std::pow(), std::fabs()
+#include <algorithm>   // Required for: std::min(), std::max(), std::any_of()
+#include <cerrno>      // Required for: errno, EACCES, EINTR, ENOENT, ENOTDIR
+#include <climits>     // Required for: INT_MAX
+#include <cmath>       // Required for: std::floor(), ceil(), sqrt(), log(), pow(), fabs()
 #include <crier/term>  // Required for: crier::error(), crier::printable()
 #include <cstring>     // Required for: std::memcmp(), std::strerror()
 #include <new>         // Required for: std::bad_alloc
@@ -165,7 +165,7 @@ class fontreader {
 public:
     explicit fontreader(const std::vector<unsigned char>& bytes) : b(bytes) {}
 
-    // Reads inside [from, to) only; past it, a fault and zero
+    // Reads before `to` and inside the file only; past either, a fault and zero
     uint32_t u8(uint64_t at, uint64_t to) { return inside(at, 1, to) ? b[at] : 0; }
     uint32_t u16(uint64_t at, uint64_t to) { return inside(at, 2, to) ? big16(&b[at]) : 0; }
     // stb_truetype shifts a top byte of 128 or more into an int's sign bit: undefined
