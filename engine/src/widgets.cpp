@@ -1,9 +1,10 @@
 // orrery: the widgets' input, focus and drawing
 #include <raylib.h>  // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTextEx(), MeasureTextEx(), ...
 
-#include <algorithm>  // Required for: std::find(), std::swap()
+#include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if()
 #include <cmath>      // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
 #include <orrery/input>
+#include <orrery/scenes/group>
 #include <orrery/scenes/widgets>
 
 namespace orrery::nodes {
@@ -93,6 +94,31 @@ float advance(const Font& f, int32_t cp, float fs, float spacing) {
     return a * fs / float(f.baseSize) + spacing;
 }
 
+// The widgets that take presses, enabled, in the order a frame drew them: a press belongs
+// to the last of them drawn over it, as the one on top, and to no widget the frame did not
+// show. A tick seals the record, so the next frame's draws start it afresh.
+struct drawnwidget {
+    const widget* w;
+    Rectangle area;
+};
+std::vector<drawnwidget> drawnwidgets;
+uint64_t drawnframe = 0;  // The FRAME.frame they were drawn in
+bool sealed = false;      // A tick has come since they were drawn
+
+// The widget a press at p belongs to, or null when none drawn is under it. Before any
+// frame has drawn a widget (a test's ticks, the first tick of a program) there is no record,
+// and every widget under the press takes it.
+const widget* top(Vector2 p) {
+    for (auto d = drawnwidgets.rbegin(); d != drawnwidgets.rend(); ++d)
+        if (CheckCollisionPointRec(p, d->area)) return d->w;
+    return nullptr;
+}
+
+bool drawnlast(const widget* w) {
+    return drawnwidgets.empty() || std::any_of(drawnwidgets.begin(), drawnwidgets.end(),
+                                               [w](const drawnwidget& d) { return d.w == w; });
+}
+
 // The next enabled, focusable member after (or before) the focused one, wrapping round
 void move(focus& f, int32_t direction) {
     const auto n = static_cast<int32_t>(f.members.size());
@@ -100,7 +126,7 @@ void move(focus& f, int32_t direction) {
     const int32_t from = it != f.members.end() ? int32_t(it - f.members.begin()) : direction > 0 ? -1 : n;
     for (int32_t k = 1; k <= n; k++) {
         widget* w = f.members[size_t(((from + direction * k) % n + n) % n)];
-        if (w->enabled && w->focusable()) {
+        if (w->enabled && w->focusable() && drawnlast(w)) {
             f.current = w;
             return;
         }
@@ -161,7 +187,7 @@ void focus::step() {
         // The last one drawn is the one on top
         widget* hit = nullptr;
         for (widget* w : members)
-            if (w->enabled && w->focusable() && CheckCollisionPointRec(b.at, w->area())) hit = w;
+            if (w->focusable() && w->takes(b.at)) hit = w;
         current = hit;
     }
     for (int32_t i = 0; i < e.keycount; i++) {
@@ -178,11 +204,32 @@ void focus::step() {
 void widget::boot() { ring().join(this); }
 
 void widget::tick() {
+    sealed = true;
     focus& f = ring();
     if (!f.members.empty() && f.members.front() == this) f.step();
+    if (!shown() && f.current == this) f.current = nullptr;
 }
 
-void widget::exit() { ring().leave(this); }
+void widget::exit() {
+    ring().leave(this);
+    drawnwidgets.erase(std::remove_if(drawnwidgets.begin(), drawnwidgets.end(),
+                                      [this](const drawnwidget& d) { return d.w == this; }),
+                       drawnwidgets.end());
+}
+
+bool widget::takes(Vector2 p) const {
+    return enabled && CheckCollisionPointRec(p, area()) && (drawnwidgets.empty() || top(p) == this);
+}
+
+bool widget::showing() {
+    if (sealed || drawnframe != FRAME.frame) {
+        drawnwidgets.clear();
+        drawnframe = FRAME.frame;
+        sealed = false;
+    }
+    if (enabled && drawable()) drawnwidgets.push_back({this, area()});
+    return drawable();
+}
 
 bool widget::focused() const { return enabled && ring().current == this; }
 
@@ -217,7 +264,7 @@ void label::draw() {
 void button::tick() {
     widget::tick();
     clicked = false;
-    if (!enabled) {
+    if (!enabled || !shown()) {
         armed = false;
         return;
     }
@@ -228,7 +275,7 @@ void button::tick() {
         if (b.button != MOUSE_BUTTON_LEFT) continue;
         const bool inside = CheckCollisionPointRec(b.at, r);
         if (b.down) {
-            armed = inside;
+            armed = takes(b.at);
         } else {
             if (armed && inside) click();
             armed = false;
@@ -249,7 +296,7 @@ void button::click() {
 }
 
 void button::draw() {
-    if (!drawable()) return;
+    if (!showing()) return;
     const orrery::theme& t = look();
     const int32_t s = state();
     fill(bounds(), dim(t.button[s]));
@@ -264,7 +311,7 @@ void booleanbutton::click() {
 }
 
 void booleanbutton::draw() {
-    if (!drawable()) return;
+    if (!showing()) return;
     const orrery::theme& t = look();
     const int32_t s = state(), i = s + (on ? 0 : 3);
     fill(bounds(), dim(t.booleanbutton[i]));
@@ -296,7 +343,7 @@ void checkbox::click() {
 }
 
 void checkbox::draw() {
-    if (!drawable()) return;
+    if (!showing()) return;
     const orrery::theme& t = look();
     const int32_t s = state(), i = s + (checked ? 0 : 3);
     const Rectangle r = bounds();
@@ -353,7 +400,7 @@ void slider::tick() {
     changed = false;
     settle();
     const float before = value;
-    if (!enabled) {
+    if (!enabled || !shown()) {
         dragging = false;
         return;
     }
@@ -361,7 +408,7 @@ void slider::tick() {
     for (int32_t i = 0; i < e.buttoncount; i++) {
         const input::buttonevent& b = e.buttons[i];
         if (b.button != MOUSE_BUTTON_LEFT) continue;
-        if (b.down && CheckCollisionPointRec(b.at, area())) {
+        if (b.down && takes(b.at)) {
             dragging = true;
             moveto(b.at.x);
         } else if (!b.down && dragging) {
@@ -389,7 +436,7 @@ void slider::tick() {
 }
 
 void slider::draw() {
-    if (!drawable()) return;
+    if (!showing()) return;
     const orrery::theme& t = look();
     const int32_t s = !enabled ? 0 : dragging ? 2 : hovered() || focused() ? 1 : 0;
     const Rectangle r = bounds();
@@ -481,8 +528,7 @@ void textinput::tick() {
     for (int32_t i = 0; i < e.ordercount; i++) {
         if (e.order[i] == input::BUTTON) {
             const input::buttonevent& b = e.buttons[button++];
-            if (b.button == MOUSE_BUTTON_LEFT && b.down && CheckCollisionPointRec(b.at, area()))
-                movecaret(nearest(b.at.x));
+            if (b.button == MOUSE_BUTTON_LEFT && b.down && takes(b.at)) movecaret(nearest(b.at.x));
         } else if (e.order[i] == input::CHAR) {
             insert(static_cast<uint32_t>(e.chars[chr++]));
         } else {
@@ -520,7 +566,7 @@ size_t textinput::nearest(float x) const {
 }
 
 void textinput::draw() {
-    if (!drawable()) return;
+    if (!showing()) return;
     const orrery::theme& t = look();
     const Rectangle r = bounds();
     fill(r, dim(t.textfieldbg));
