@@ -821,6 +821,35 @@ TEST_F(widgets, apausemenuopenedbyaclicktakesonlythenextclick) {
     s.exit();
 }
 
+// A group that draws its nodes through a 2D camera moved by (20, 20) and zoomed twice
+struct lens : orrery::nodes::group {
+    void drawnodes() override {
+        BeginMode2D(Camera2D{{20, 20}, {0, 0}, 0, 2});
+        group::drawnodes();
+        EndMode2D();
+    }
+};
+
+// A press is matched where the frame drew each widget: a widget drawn through a camera
+// and one in window pixels over the same spot, in either order
+TEST_F(widgets, apressbelongstothewidgetontopwhateverspaceitdrewin) {
+    for (const bool hudontop : {true, false}) {
+        button inworld(orrery::DEFAULT, 0, 0, 80, 30, "world"), hud(orrery::DEFAULT, 20, 20, 100, 40, "hud");
+        lens camera;
+        camera.nodes = {&inworld};
+        orrery::scene s;
+        s.nodes = hudontop ? std::list<orrery::nodes::node*>{&camera, &hud}
+                           : std::list<orrery::nodes::node*>{&hud, &camera};
+        s.boot();
+        s.draw();
+        // Window (50, 40) is world (15, 10); world (70, 25), window (160, 70), lies beside the HUD
+        EXPECT_EQ(hud.takes({50, 40}), hudontop) << hudontop;
+        EXPECT_EQ(inworld.takes({15, 10}), !hudontop) << hudontop;
+        EXPECT_TRUE(inworld.takes({70, 25})) << hudontop;
+        s.exit();
+    }
+}
+
 // In a hidden group: no press, no keys, no typing, and the focus goes
 TEST_F(widgets, widgetsinahiddengrouptakenoinput) {
     orrery::nodes::focus ring;

@@ -1,8 +1,11 @@
 // orrery: the widgets' input, focus and drawing
 #include <raylib.h>  // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTextEx(), MeasureTextEx(), ...
+#include <raymath.h>  // Required for: MatrixIdentity(), MatrixInvert(), MatrixToFloatV(), Vector2Transform()
+#include <rlgl.h>     // Required for: rlGetMatrixModelview()
 
-#include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if()
-#include <cmath>      // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
+#include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if(), std::find_if(), std::equal()
+#include <cmath>     // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
+#include <iterator>  // Required for: std::begin(), std::end()
 #include <orrery/input>
 #include <orrery/scenes/group>
 #include <orrery/scenes/widgets>
@@ -97,20 +100,33 @@ float advance(const Font& f, int32_t cp, float fs, float spacing) {
 // The widgets that take presses, enabled, in the order a frame drew them: a press belongs
 // to the last of them drawn over it, as the one on top, and to no widget the frame did not
 // show. A tick seals the record, so the next frame's draws start it afresh.
+// Each keeps raylib's modelview matrix at its draw (a camera's BeginMode2D), so widgets drawn
+// in different spaces compare in the one the frame was drawn in.
 struct drawnwidget {
     const widget* w;
-    Rectangle area;
+    Rectangle area;    // In the coordinates it drew in
+    bool moved;        // Drawn through a matrix other than the identity
+    Matrix toframe;    // From its coordinates to the frame's
+    Matrix fromframe;  // Back
 };
 std::vector<drawnwidget> drawnwidgets;
 uint64_t drawnframe = 0;  // The FRAME.frame they were drawn in
 bool sealed = false;      // A tick has come since they were drawn
 
-// The widget a press at p belongs to, or null when none drawn is under it. Before any
-// frame has drawn a widget (a test's ticks, the first tick of a program) there is no record,
-// and every widget under the press takes it.
-const widget* top(Vector2 p) {
+bool identity(const Matrix& m) {
+    const float16 a = MatrixToFloatV(m), one = MatrixToFloatV(MatrixIdentity());
+    return std::equal(std::begin(a.v), std::end(a.v), std::begin(one.v));
+}
+
+// The widget a press at p, in the coordinates w drew in, belongs to: the last drawn over
+// it, or null when none is, or when w was not drawn
+const widget* top(const widget* w, Vector2 p) {
+    const auto own = std::find_if(drawnwidgets.rbegin(), drawnwidgets.rend(),
+                                  [w](const drawnwidget& d) { return d.w == w; });
+    if (own == drawnwidgets.rend()) return nullptr;
+    const Vector2 at = own->moved ? Vector2Transform(p, own->toframe) : p;
     for (auto d = drawnwidgets.rbegin(); d != drawnwidgets.rend(); ++d)
-        if (CheckCollisionPointRec(p, d->area)) return d->w;
+        if (CheckCollisionPointRec(d->moved ? Vector2Transform(at, d->fromframe) : at, d->area)) return d->w;
     return nullptr;
 }
 
@@ -218,7 +234,7 @@ void widget::exit() {
 }
 
 bool widget::takes(Vector2 p) const {
-    return enabled && CheckCollisionPointRec(p, area()) && (drawnwidgets.empty() || top(p) == this);
+    return enabled && CheckCollisionPointRec(p, area()) && (drawnwidgets.empty() || top(this, p) == this);
 }
 
 bool widget::showing() {
@@ -227,7 +243,11 @@ bool widget::showing() {
         drawnframe = FRAME.frame;
         sealed = false;
     }
-    if (enabled && drawable()) drawnwidgets.push_back({this, area()});
+    if (enabled && drawable()) {
+        const Matrix m = rlGetMatrixModelview();
+        const bool moved = !identity(m);
+        drawnwidgets.push_back({this, area(), moved, m, moved ? MatrixInvert(m) : m});
+    }
     return drawable();
 }
 
