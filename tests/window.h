@@ -42,6 +42,9 @@ inline std::ostream& operator<<(std::ostream& o, Color c) {
     return o << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
 }
 
+// The frame drawn so far, read back from the window: call it before EndDrawing()
+frame grab();
+
 // Draws one frame of `s` through its own draw(), with a probe node last that reads
 // the frame back
 frame render(orrery::scene& s);

@@ -13,6 +13,30 @@ events buffers[2];
 events* pending = &buffers[0];
 events* latched = &buffers[1];
 
+// Nested spaces entered: each level's map from screen pixels, the positions latched in
+// screen pixels kept aside while any is entered
+constexpr int32_t DEPTH = 16;
+affine spaces[DEPTH];
+int32_t depth = 0;  // Levels entered, counted past DEPTH too, which map as their parent
+Vector2 screenat[CAPACITY];
+Vector2 screenmovement{0, 0};
+
+screenmap windowmap = nullptr;
+const void* windowcontext = nullptr;
+
+// The latched positions again from screen pixels, through the innermost space
+void remap() {
+    const int32_t level = depth < DEPTH ? depth : DEPTH;
+    for (int32_t i = 0; i < latched->buttoncount; i++)
+        latched->buttons[i].at = level > 0 ? apply(spaces[level - 1], screenat[i]) : screenat[i];
+    Vector2 movement = screenmovement;
+    if (level > 0) {
+        const affine& m = spaces[level - 1];
+        movement = {m.ex.x * movement.x + m.ey.x * movement.y, m.ex.y * movement.x + m.ey.y * movement.y};
+    }
+    latched->movement = movement;
+}
+
 GLFWkeyfun raylibkey = nullptr;
 GLFWcharfun raylibchar = nullptr;
 GLFWmousebuttonfun raylibbutton = nullptr;
@@ -36,7 +60,7 @@ void charcallback(GLFWwindow* w, unsigned int codepoint) {
 
 void buttoncallback(GLFWwindow* w, int button, int action, int mods) {
     if (raylibbutton != nullptr) raylibbutton(w, button, action, mods);
-    onbutton(button, action == GLFW_PRESS, GetMousePosition());
+    onbutton(button, action == GLFW_PRESS, toscreen(GetMousePosition()));
 }
 
 template <typename T>
@@ -81,9 +105,52 @@ void attach() {
     if (button != buttoncallback) raylibbutton = button;
 }
 
+Vector2 apply(const affine& m, Vector2 p) {
+    return {m.ex.x * p.x + m.ey.x * p.y + m.at.x, m.ex.y * p.x + m.ey.y * p.y + m.at.y};
+}
+
+affine then(const affine& first, const affine& second) {
+    const Vector2 o{0, 0};
+    const Vector2 at = apply(second, first.at);
+    const Vector2 zero = apply(second, o);
+    const Vector2 ex = apply(second, first.ex), ey = apply(second, first.ey);
+    return {{ex.x - zero.x, ex.y - zero.y}, {ey.x - zero.x, ey.y - zero.y}, at};
+}
+
+void mapscreen(screenmap map, const void* context) {
+    windowmap = map;
+    windowcontext = context;
+}
+
+void unmapscreen(const void* context) {
+    if (windowcontext == context) mapscreen(nullptr, nullptr);
+}
+
+Vector2 toscreen(Vector2 window) { return windowmap != nullptr ? windowmap(window, windowcontext) : window; }
+
+void enter(const affine& inward) {
+    if (depth == 0) {
+        for (int32_t i = 0; i < latched->buttoncount; i++) screenat[i] = latched->buttons[i].at;
+        screenmovement = latched->movement;
+    }
+    if (depth < DEPTH) spaces[depth] = depth > 0 ? then(spaces[depth - 1], inward) : inward;
+    depth++;
+    remap();
+}
+
+void leave() {
+    if (depth == 0) return;
+    depth--;
+    remap();
+}
+
 void sample() {
     attach();
-    const Vector2 delta = GetMouseDelta(), wheel = GetMouseWheelMoveV();
+    const Vector2 wheel = GetMouseWheelMoveV();
+    // Travel in screen pixels: where the pointer is less where it was, both mapped
+    const Vector2 now = GetMousePosition(), moved = GetMouseDelta();
+    const Vector2 to = toscreen(now), from = toscreen({now.x - moved.x, now.y - moved.y});
+    const Vector2 delta{to.x - from.x, to.y - from.y};
     pending->movement.x += delta.x;
     pending->movement.y += delta.y;
     pending->wheel.x += wheel.x;
@@ -100,6 +167,7 @@ void advance() {
 void reset() {
     clear(*pending);
     clear(*latched);
+    depth = 0;
 }
 
 const events& current() { return *latched; }
@@ -120,7 +188,11 @@ bool buttonreleased(int32_t button) { return countbuttons(*latched, button, fals
 
 bool down(int32_t key) { return IsKeyDown(key); }
 bool buttondown(int32_t button) { return IsMouseButtonDown(button); }
-Vector2 pointer() { return GetMousePosition(); }
+Vector2 screenpointer() { return toscreen(GetMousePosition()); }
+Vector2 pointer() {
+    const int32_t level = depth < DEPTH ? depth : DEPTH;
+    return level > 0 ? apply(spaces[level - 1], screenpointer()) : screenpointer();
+}
 
 void onkey(int32_t key, int32_t action) {
     keep(pending->keys, pending->keycount, keyevent{key, action}, KEY);
