@@ -9,3 +9,5 @@ void warppointer(int x, int y) {
     XWarpPointer(display, None, glfwGetX11Window(glfwGetCurrentContext()), 0, 0, 0, 0, x, y);
     XFlush(display);
 }
+
+unsigned long x11window() { return glfwGetX11Window(glfwGetCurrentContext()); }

@@ -78,6 +78,9 @@ void movepointer(int x, int y);
 // Xlib's move of the X pointer to (x, y) in the current window, unknown to GLFW
 void warppointer(int x, int y);
 
+// The X window of the current one, as xdotool names it
+unsigned long x11window();
+
 // Opens the test window once per process (hidden behind nothing: Xvfb), 400x300
 class windowed : public ::testing::Test {
 protected:
