@@ -24,17 +24,17 @@ Vector2 screenmovement{0, 0};
 screenmap windowmap = nullptr;
 const void* windowcontext = nullptr;
 
+// The map of the innermost space entered, or null outside them all
+const affine* innermost() { return depth == 0 ? nullptr : &spaces[(depth < DEPTH ? depth : DEPTH) - 1]; }
+
 // The latched positions again from screen pixels, through the innermost space
 void remap() {
-    const int32_t level = depth < DEPTH ? depth : DEPTH;
+    const affine* m = innermost();
     for (int32_t i = 0; i < latched->buttoncount; i++)
-        latched->buttons[i].at = level > 0 ? apply(spaces[level - 1], screenat[i]) : screenat[i];
-    Vector2 movement = screenmovement;
-    if (level > 0) {
-        const affine& m = spaces[level - 1];
-        movement = {m.ex.x * movement.x + m.ey.x * movement.y, m.ex.y * movement.x + m.ey.y * movement.y};
-    }
-    latched->movement = movement;
+        latched->buttons[i].at = m != nullptr ? apply(*m, screenat[i]) : screenat[i];
+    const Vector2 d = screenmovement;
+    latched->movement =
+        m != nullptr ? Vector2{m->ex.x * d.x + m->ey.x * d.y, m->ex.y * d.x + m->ey.y * d.y} : d;
 }
 
 GLFWkeyfun raylibkey = nullptr;
@@ -190,8 +190,8 @@ bool down(int32_t key) { return IsKeyDown(key); }
 bool buttondown(int32_t button) { return IsMouseButtonDown(button); }
 Vector2 screenpointer() { return toscreen(GetMousePosition()); }
 Vector2 pointer() {
-    const int32_t level = depth < DEPTH ? depth : DEPTH;
-    return level > 0 ? apply(spaces[level - 1], screenpointer()) : screenpointer();
+    const affine* m = innermost();
+    return m != nullptr ? apply(*m, screenpointer()) : screenpointer();
 }
 
 void onkey(int32_t key, int32_t action) {

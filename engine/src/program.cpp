@@ -1,10 +1,10 @@
 // orrery: the counter's rate, scene switching and the program's ownership of its scenes
 #include <orrery/program>
 
-#include <cerrno>  // Required for: errno, EINTR
-#include <ctime>   // Required for: nanosleep(), clock_gettime(), timespec
+#include <cerrno>      // Required for: errno, EINTR
 #include <crier/term>  // Required for: crier::error()
 #include <cstddef>     // Required for: size_t
+#include <ctime>       // Required for: nanosleep(), clock_gettime(), timespec
 #include <orrery/scenes/scene>
 
 namespace {
