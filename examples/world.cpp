@@ -169,6 +169,7 @@ public:
         counts.content = line;
         say(where.content, lastwhere);
         say(counts.content, lastcounts);
+        say(cam.paused ? "paused" : "resumed", lastpause);
     }
     void exit() override {
         s.exit();
@@ -191,13 +192,12 @@ private:
     nodes::label title{nullptr, 0, 90, 480, 30, "Paused", nodes::CENTER};
     nodes::button resume{nullptr, 190, 140, 100, 24, "Resume"};
     char line[64] = "";
-    std::string lastwhere, lastcounts, lastpause;
+    std::string lastwhere, lastcounts, lastpause = "resumed";
 
     // The world stands still under the menu
     void pause(bool on) {
         cam.paused = on;
         menu.hidden = !on;
-        say(on ? "paused" : "resumed", lastpause);
     }
 
     // A line, whole, when it is not the one said last
