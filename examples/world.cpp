@@ -6,7 +6,8 @@
 //   mouse wheel   zoom in and out
 //   P             pause and show the menu (its button resumes), or resume
 //   --log         a line "camera X Y zoom Z" whenever the camera moves, and one "drawn D
-//                 culled C" whenever the camera's counts change, "paused" and "resumed"
+//                 culled C" whenever the camera's counts change, "paused" and "resumed", and
+//                 "click X Y" for each press, in the 480 x 270 screen's pixels
 //   --integer     whole-number scaling only
 #include <raylib.h>
 
@@ -98,7 +99,13 @@ public:
 
     const char* CONF() override { return "world.tdf"; }
     void boot() override {
+#if defined(__EMSCRIPTEN__)
+        // raylib's page at a device pixel ratio of 2 with FLAG_WINDOW_HIGHDPI halves its
+        // screen and not the pointer: there the canvas's own pixels it is
+        SetConfigFlags(FLAG_WINDOW_RESIZABLE);
+#else
         SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_WINDOW_HIGHDPI);
+#endif
         InitWindow(960, 540, "orrery: world");
         SetTargetFPS(60);
         tile = maketile();
@@ -152,6 +159,12 @@ public:
         for (int32_t n = dueticks(); n > 0; n--) {
             s.tick();
             if (input::pressed(KEY_P)) pause(!cam.paused);
+            const input::events& e = input::current();
+            for (int32_t i = 0; i < e.buttoncount; i++) {
+                if (!logging || !e.buttons[i].down) continue;
+                std::printf("click %.0f %.0f\n", double(e.buttons[i].at.x), double(e.buttons[i].at.y));
+                std::fflush(stdout);
+            }
             const float wheel = input::current().wheel.y;
             if (wheel != 0 && !cam.paused) {
                 const float z = cam.zoom * std::pow(1.25f, wheel);

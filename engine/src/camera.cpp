@@ -1,10 +1,11 @@
 // orrery: the camera's transform, following, limits, shake and culling
 #include <raylib.h>  // Required for: GetScreenWidth(), GetRenderWidth(), CheckCollisionRecs(), GetCameraMatrix2D()
 #include <raymath.h>  // Required for: MatrixToFloat()
-#include <rlgl.h>     // Required for: rlDrawRenderBatchActive(), rlGetMatrixModelview(), rlMultMatrixf(), ...
+#include <rlgl.h>  // Required for: rlDrawRenderBatchActive(), rlGetMatrixModelview(), rlMultMatrixf(), rlLoadIdentity()
 
 #include <cmath>  // Required for: std::cos(), std::sin(), std::isfinite()
 #include <orrery/scenes/camera>
+#include <orrery/view>
 
 namespace orrery::nodes {
 
@@ -84,8 +85,9 @@ void camera::draw() {
 }
 
 void camera::drawnodes() {
-    seen = rlGetActiveFramebuffer() != 0 ? Vector2{float(GetRenderWidth()), float(GetRenderHeight())}
-                                         : Vector2{float(GetScreenWidth()), float(GetScreenHeight())};
+    const view* v = view::drawing();
+    seen = v != nullptr ? Vector2{float(v->width), float(v->height)}
+                        : Vector2{float(GetScreenWidth()), float(GetScreenHeight())};
     const Rectangle view = visible();
     // On top of what is there, not in place of it as BeginMode2D() does: the window's own
     // scale at a device pixel ratio of 2 stays, and a camera inside a camera composes

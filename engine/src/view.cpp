@@ -11,6 +11,8 @@ Vector2 mapwindow(Vector2 window, const void* v) {
     return static_cast<const orrery::view*>(v)->tovirtual(window);
 }
 
+const orrery::view* under = nullptr;  // The view between its begin() and end()
+
 }  // namespace
 
 Rectangle orrery::letterbox(float ww, float wh, float ratio, int32_t vw, int32_t vh, bool integer) {
@@ -48,9 +50,11 @@ void orrery::view::begin(Color clear) {
     input::mapscreen(mapwindow, this);
     BeginTextureMode(target);
     ClearBackground(clear);
+    under = this;
 }
 
 void orrery::view::end() {
+    under = nullptr;
     EndTextureMode();
     ClearBackground(bars);
     // Render textures are stored bottom row first: a negative height draws them upright
@@ -73,6 +77,8 @@ Vector2 orrery::view::towindow(Vector2 virt) const {
     const Rectangle a = area();
     return {a.x + virt.x * a.width / float(width), a.y + virt.y * a.height / float(height)};
 }
+
+const orrery::view* orrery::view::drawing() { return under; }
 
 void orrery::view::release() {
     if (target.id != 0) UnloadRenderTexture(target);
