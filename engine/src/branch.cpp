@@ -1,9 +1,12 @@
-// orrery: the stack of passes under way, parking a pass while another over the same nodes runs inside it
+// orrery: the stack of passes under way, parking a pass while another over the same nodes runs
+// inside it, and the counts of each frame's nodes
 #include <orrery/scenes/branch>
 
 namespace orrery::nodes {
 
 placeholder PLACE;
+framecount FRAME;
+framecount LASTFRAME;
 passframe* branch::top = nullptr;
 
 // A pass inside another over the same nodes parks the outer one just before the entry
@@ -26,6 +29,11 @@ passframe::~passframe() {
     branch::top = under;
     owner.innermost = outer;
     if (outer == nullptr) owner.settle();
+}
+
+void beginframe() {
+    LASTFRAME = FRAME;
+    FRAME = {LASTFRAME.frame + 1, 0, 0};
 }
 
 void branch::halt() {

@@ -100,10 +100,12 @@ void camera::drawnodes() {
             const std::optional<Rectangle> e = n->extent();
             if (e && !CheckCollisionRecs(*e, view)) {
                 culled++;
+                FRAME.culled++;
                 return;
             }
         }
         drawn++;
+        FRAME.drawn++;
         n->draw();
     });
     input::leave();

@@ -38,7 +38,10 @@ void group::exit() {
 }
 
 void group::drawnodes() {
-    pass([](node* n) { n->draw(); });
+    pass([](node* n) {
+        n->draw();
+        FRAME.drawn++;
+    });
 }
 
 std::optional<Rectangle> group::extent() const {
