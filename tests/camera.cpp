@@ -312,6 +312,31 @@ TEST_F(cameras, awidgetinthecamerahitsinworldunits) {
     s.exit();
 }
 
+// A shaking camera moves between the frame a press lands on and the tick that reads it: the
+// press maps through the camera as that frame drew it
+TEST_F(cameras, apressmapsthroughthecameraasitwasdrawn) {
+    nodes::button b(nullptr, 0, 0, 10, 10, "B");
+    int clicks = 0;
+    b.onclick = [&clicks] { clicks++; };
+    nodes::camera cam;
+    lookat(cam, {5, 5}, {200, 150}, 1, 0);
+    cam.nodes = {&b};
+    cam.shake(40, 100);
+    orrery::scene s;
+    s.nodes = {&cam};
+    s.boot();
+    for (int i = 0; i < 10; i++) {
+        s.tick();
+        s.draw();
+        const Vector2 at = cam.toscreen(Vector2{5, 5});
+        input::onbutton(MOUSE_BUTTON_LEFT, true, at);
+        input::onbutton(MOUSE_BUTTON_LEFT, false, at);
+    }
+    s.tick();
+    EXPECT_EQ(clicks, 10);
+    s.exit();
+}
+
 // Frames of a camera of sprites in a view, the pointer read in both spaces: nothing allocated
 TEST_F(cameras, asteadyframeallocatesnothing) {
     Image im = GenImageColor(2, 2, WHITE);

@@ -51,6 +51,9 @@ void camera::shake(float a, double seconds) {
 
 void camera::tick() {
     if (paused) return;
+    // The presses of this tick landed on the frame drawn last: they map through the camera
+    // as it was then, before it follows and shakes on
+    const input::affine drawnwith = inward();
     if (followed != nullptr) {
         const Vector2 p{followed->pos.x + aim.x, followed->pos.y + aim.y};
         const float hx = deadzone.x / 2, hy = deadzone.y / 2;
@@ -73,7 +76,7 @@ void camera::tick() {
     } else {
         jolt = {0, 0};
     }
-    input::enter(inward());
+    input::enter(drawnwith);
     group::tick();
     input::leave();
 }
