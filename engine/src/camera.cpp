@@ -91,17 +91,17 @@ void camera::drawnodes() {
     const view* v = view::drawing();
     seen = v != nullptr ? Vector2{float(v->width), float(v->height)}
                         : Vector2{float(GetScreenWidth()), float(GetScreenHeight())};
-    const Rectangle view = visible();
+    const Rectangle shows = visible();
     // On top of what is there, not in place of it as BeginMode2D() does: the window's own
     // scale at a device pixel ratio of 2 stays, and a camera inside a camera composes
     rlDrawRenderBatchActive();
     const Matrix outer = rlGetMatrixModelview();
     rlMultMatrixf(MatrixToFloat(GetCameraMatrix2D(lens())));
     input::enter(inward());
-    pass([this, &view](node* n) {
+    pass([this, &shows](node* n) {
         if (culling) {
             const std::optional<Rectangle> e = n->extent();
-            if (e && !CheckCollisionRecs(*e, view)) {
+            if (e && !CheckCollisionRecs(*e, shows)) {
                 culled++;
                 FRAME.culled++;
                 return;
