@@ -73,6 +73,30 @@ TEST_F(view, drawsscaledandletterboxed) {
     EXPECT_EQ(f.count(Color{0, 0, 255, 255}), 400 * 300 - 400 * 225) << "bars all round, nothing else";
 }
 
+// Scaled 1.25 times, a red and blue edge stays sharp through the point filter and blends
+// through the bilinear one
+TEST_F(view, scalesthroughthechosenfilter) {
+    const struct {
+        int32_t filter;
+        bool blends;
+    } cases[] = {{TEXTURE_FILTER_POINT, false}, {TEXTURE_FILTER_BILINEAR, true}};
+    for (const auto& c : cases) {
+        orrery::view v(320, 180);
+        v.filter = c.filter;
+        orrery::nodes::colored red(Color{255, 0, 0, 255}, 0, 0, 161, 180),
+            blue(Color{0, 0, 255, 255}, 161, 0, 159, 180);
+        BeginDrawing();
+        v.begin(BLANK);
+        red.draw();
+        blue.draw();
+        v.end();
+        const frame f = grab();
+        EndDrawing();
+        const int mixed = f.countif([](Color p) { return p.r > 0 && p.b > 0; });
+        EXPECT_EQ(mixed > 0, c.blends) << "filter " << c.filter << ": " << mixed << " pixels of both";
+    }
+}
+
 TEST_F(view, mapsbothwaysexactly) {
     orrery::view v(320, 180);
     BeginDrawing();
