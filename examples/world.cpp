@@ -156,23 +156,27 @@ public:
         s.boot();
     }
     void tick() override {
+        // Each tick's lines in the order it made them: its presses, where the camera went,
+        // then a pause or resume, which the camera's next tick shows
         for (int32_t n = dueticks(); n > 0; n--) {
             s.tick();
-            if (input::pressed(KEY_P)) pause(!cam.paused);
             const input::events& e = input::current();
             for (int32_t i = 0; i < e.buttoncount; i++) {
                 if (!logging || !e.buttons[i].down) continue;
                 std::printf("click %.0f %.0f\n", double(e.buttons[i].at.x), double(e.buttons[i].at.y));
                 std::fflush(stdout);
             }
-            const float wheel = input::current().wheel.y;
+            std::snprintf(line, sizeof line, "camera %.0f %.0f zoom %.2f", double(cam.target.x),
+                          double(cam.target.y), double(cam.zoom));
+            where.content = line;
+            say(where.content, lastwhere);
+            if (input::pressed(KEY_P)) pause(!cam.paused);
+            const float wheel = e.wheel.y;
             if (wheel != 0 && !cam.paused) {
                 const float z = cam.zoom * std::pow(1.25f, wheel);
                 cam.zoom = z < 0.25f ? 0.25f : z > 4 ? 4 : z;
             }
-            std::snprintf(line, sizeof line, "camera %.0f %.0f zoom %.2f", double(cam.target.x),
-                          double(cam.target.y), double(cam.zoom));
-            where.content = line;
+            say(cam.paused ? "paused" : "resumed", lastpause);
         }
     }
     void draw() override {
@@ -180,9 +184,7 @@ public:
         // The counts of the frame just drawn, shown in the next
         std::snprintf(line, sizeof line, "drawn %d culled %d", cam.drawn, cam.culled);
         counts.content = line;
-        say(where.content, lastwhere);
         say(counts.content, lastcounts);
-        say(cam.paused ? "paused" : "resumed", lastpause);
     }
     void exit() override {
         s.exit();
