@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "window.h"
@@ -76,10 +75,10 @@ TEST_F(letterboxed, arealclicklandsonthewidgetunderit) {
         for (const auto& c : clicks) {
             const Vector2 w = v.towindow(c.at);
             const int x = int(std::floor(w.x * ratio)), y = int(std::floor(w.y * ratio));
-            const std::string command = "xdotool mousemove --window " + std::to_string(x11window()) + " " +
+            const std::string command = "mousemove --window " + std::to_string(x11window()) + " " +
                                         std::to_string(x) + " " + std::to_string(y) + " click 1";
             clicksa = clicksb = 0;
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            ASSERT_TRUE(xdotool(command)) << command;
             const bool clicked = framesuntil(s, [&] { return clicksa + clicksb > 0; });
             const char* on = c.on == &a ? "A" : "B";
             ASSERT_TRUE(clicked) << sh.w << " x " << sh.h << ": no click on " << on;
