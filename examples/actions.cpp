@@ -88,10 +88,10 @@ struct play : orrery::scene {
     opener open;
     play(demo& app)
         : hint(&app.look, 10, 8, WIDTH - 20, 24,
-               "Move: arrows, WASD, stick, D-pad    Jump: Space, A    Menu: Escape, Start"),
+               "Move: arrows, WASD, stick, D-pad   Jump: Space, A, wheel   Menu: Escape, Start"),
           b(app),
           open(app) {
-        hint.fs = 16;
+        hint.fs = 15;
         clear = FIELD;
         nodes = {&hint, &b, &open, &app.shot};
     }
@@ -233,6 +233,7 @@ void demo::boot() {
     }
     controls.bind(JUMP, key(KEY_SPACE));
     controls.bind(JUMP, padbutton(GAMEPAD_BUTTON_RIGHT_FACE_DOWN));
+    controls.bind(JUMP, orrery::wheel(-1));  // Turned down a notch
     controls.bind(MENU, key(KEY_ESCAPE));
     controls.bind(MENU, padbutton(GAMEPAD_BUTTON_MIDDLE_RIGHT));
     controls.keepdefaults();
