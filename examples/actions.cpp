@@ -158,6 +158,12 @@ struct menu : orrery::scene {
         refresh();
     }
 
+    // Left by Back with the mouse while a capture waits: the capture goes with the menu
+    void exit() override {
+        app.controls.cancelcapture();
+        orrery::scene::exit();
+    }
+
     void refresh() {
         for (int32_t i = 0; i < CONTROLS; i++) {
             std::string keys, pads;
