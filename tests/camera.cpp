@@ -118,6 +118,23 @@ TEST_F(cameras, drawsturnedbyanyangle) {
     EXPECT_FALSE(samergb(f.at(200 - int(half) + 4, 150 - int(half) + 4), RED)) << "no corner at the box's";
 }
 
+// A camera inside a zoomed-out camera culls against what the outer one shows, which is more
+// than its own screen's size
+TEST_F(cameras, acamerainsideacameracullsagainstwhatshows) {
+    nodes::colored red(RED, 600, 400, 20, 20);
+    nodes::camera outer, inner;
+    lookat(outer, {0, 0}, {0, 0}, 0.5f, 0);
+    lookat(inner, {0, 0}, {0, 0}, 1, 0);
+    outer.screen = inner.screen = {0, 0};
+    inner.nodes = {&red};
+    outer.nodes = {&inner};
+    orrery::scene s;
+    s.nodes = {&outer};
+    const frame f = render(s);
+    EXPECT_EQ(f.bounds(RED), (Rectangle{300, 200, 10, 10}));
+    EXPECT_EQ(inner.culled, 0);
+}
+
 struct cullcase {
     const char* name;
     Rectangle node;  // World units

@@ -13,6 +13,11 @@ namespace {
 
 constexpr double RADIANS = 3.14159265358979323846 / 180;
 
+// What the screen shows, in the units the nodes being drawn now draw in: the world's box of
+// the camera drawing them, so a camera inside it culls against what is really shown; null
+// outside every camera
+const Rectangle* showing = nullptr;
+
 // The bounding box of four points
 Rectangle box(const Vector2 (&p)[4]) {
     float left = p[0].x, right = p[0].x, top = p[0].y, bottom = p[0].y;
@@ -91,7 +96,9 @@ void camera::drawnodes() {
     const view* v = view::drawing();
     seen = v != nullptr ? Vector2{float(v->width), float(v->height)}
                         : Vector2{float(GetScreenWidth()), float(GetScreenHeight())};
-    const Rectangle shows = visible();
+    const Rectangle shows = showing != nullptr ? toworld(*showing) : visible();
+    const Rectangle* outside = showing;
+    showing = &shows;
     // On top of what is there, not in place of it as BeginMode2D() does: the window's own
     // scale at a device pixel ratio of 2 stays, and a camera inside a camera composes
     rlDrawRenderBatchActive();
@@ -112,6 +119,7 @@ void camera::drawnodes() {
         n->draw();
     });
     input::leave();
+    showing = outside;
     rlDrawRenderBatchActive();
     rlLoadIdentity();
     rlMultMatrixf(MatrixToFloat(outer));
