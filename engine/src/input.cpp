@@ -143,13 +143,16 @@ int32_t countpads(const events& e, int32_t pad, int32_t button, bool down) {
     return n;
 }
 
-// The value of the largest magnitude over the pads asked for, from one table of axes
-float largest(const float (&axes)[MAXPADS][PADAXES], int32_t pad, int32_t axis) {
+// An axis of the pad asked for, read(pad, axis), or of any pad the one of largest magnitude
+template <typename F>
+float largest(int32_t pad, int32_t axis, F read) {
     if (!validaxis(axis)) return 0;
-    if (pad != ANYPAD) return validpad(pad) ? axes[pad][axis] : 0;
-    float best = axes[0][axis];
-    for (int32_t p = 1; p < MAXPADS; p++)
-        if (std::fabs(axes[p][axis]) > std::fabs(best)) best = axes[p][axis];
+    if (pad != ANYPAD) return validpad(pad) ? read(pad, axis) : 0;
+    float best = read(0, axis);
+    for (int32_t p = 1; p < MAXPADS; p++) {
+        const float v = read(p, axis);
+        if (std::fabs(v) > std::fabs(best)) best = v;
+    }
     return best;
 }
 
@@ -292,8 +295,12 @@ int32_t gamepadpresses(int32_t pad, int32_t button) { return countpads(*latched,
 int32_t gamepadreleases(int32_t pad, int32_t button) { return countpads(*latched, pad, button, false); }
 bool gamepadpressed(int32_t pad, int32_t button) { return gamepadpresses(pad, button) > 0; }
 bool gamepadreleased(int32_t pad, int32_t button) { return gamepadreleases(pad, button) > 0; }
-float gamepadaxis(int32_t pad, int32_t axis) { return largest(latched->axes, pad, axis); }
-float gamepadaxisbefore(int32_t pad, int32_t axis) { return largest(before, pad, axis); }
+float gamepadaxis(int32_t pad, int32_t axis) {
+    return largest(pad, axis, [](int32_t p, int32_t a) { return latched->axes[p][a]; });
+}
+float gamepadaxisbefore(int32_t pad, int32_t axis) {
+    return largest(pad, axis, [](int32_t p, int32_t a) { return before[p][a]; });
+}
 
 bool down(int32_t key) { return IsKeyDown(key); }
 bool buttondown(int32_t button) { return IsMouseButtonDown(button); }
@@ -321,14 +328,7 @@ bool buttonheld(int32_t button) { return button >= 0 && button < MOUSEBUTTONS &&
 const char* gamepadname(int32_t pad) { return validpad(pad) ? pads[pad].name : ""; }
 
 float gamepadaxislive(int32_t pad, int32_t axis) {
-    if (!validaxis(axis)) return 0;
-    if (pad != ANYPAD) return validpad(pad) ? deadzoned(axis, pads[pad].axes[axis]) : 0;
-    float best = deadzoned(axis, pads[0].axes[axis]);
-    for (int32_t p = 1; p < MAXPADS; p++) {
-        const float v = deadzoned(axis, pads[p].axes[axis]);
-        if (std::fabs(v) > std::fabs(best)) best = v;
-    }
-    return best;
+    return largest(pad, axis, [](int32_t p, int32_t a) { return deadzoned(a, pads[p].axes[a]); });
 }
 
 void capture(bool on) {
@@ -392,7 +392,7 @@ padstate platformpad(int32_t pad) {
                                   GAMEPAD_BUTTON_MIDDLE};
     padstate s = atrest();
     EmscriptenGamepadEvent g;
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS ||
+    if (!validpad(pad) || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS ||
         emscripten_get_gamepad_status(pad, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected)
         return s;
     s.connected = true;
@@ -417,7 +417,7 @@ padstate platformpad(int32_t pad) {
         GAMEPAD_BUTTON_LEFT_THUMB,      GAMEPAD_BUTTON_RIGHT_THUMB,      GAMEPAD_BUTTON_LEFT_FACE_UP,
         GAMEPAD_BUTTON_LEFT_FACE_RIGHT, GAMEPAD_BUTTON_LEFT_FACE_DOWN,   GAMEPAD_BUTTON_LEFT_FACE_LEFT};
     padstate s = atrest();
-    if (!IsWindowReady() || glfwJoystickPresent(pad) != GLFW_TRUE) return s;
+    if (!validpad(pad) || !IsWindowReady() || glfwJoystickPresent(pad) != GLFW_TRUE) return s;
     s.connected = true;
     const char* name = glfwGetJoystickName(pad);
     if (name != nullptr) copyname(s.name, name);
@@ -434,7 +434,7 @@ padstate platformpad(int32_t pad) {
 // Without GLFW or a browser (DRM on a bare Raspberry Pi, say), raylib's own reading of the frame
 padstate platformpad(int32_t pad) {
     padstate s = atrest();
-    if (!IsWindowReady() || !IsGamepadAvailable(pad)) return s;
+    if (!validpad(pad) || !IsWindowReady() || !IsGamepadAvailable(pad)) return s;
     s.connected = true;
     const char* name = GetGamepadName(pad);
     if (name != nullptr) copyname(s.name, name);

@@ -30,7 +30,8 @@
 //                             gamepad "index" (0 to 3) reads as connected (unless
 //                             "connected" is false), holding the buttons listed by the Gamepad
 //                             API's standard numbers, its axes as given (0 otherwise); with
-//                             "hold", the buttons are let go after that many milliseconds.
+//                             "hold", the buttons are let go after that many milliseconds;
+//                             each state lasts two of the page's frames, so a frame reads it
 //                             Needs the case's "gamepads": true, which puts a page script's
 //                             pads in place of navigator.getGamepads before the page loads
 "use strict";
@@ -271,11 +272,16 @@ async function step(page, s, cursor) {
           }),
         };
       }, p, buttons);
+    // The program reads pads once a frame, and a loaded machine's frames come late: each
+    // state stays for two of the page's frames at least, so a frame reads it
+    const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     await setpad(s.pad, s.pad.buttons || []);
     if (s.pad.hold) {
       await sleep(s.pad.hold);
+      await frames();
       await setpad(s.pad, []);
     }
+    await frames();
   } else if (s.save) {
     const box = await canvasbox(page);
     const below = await (await page.$("#output")).boundingBox();
