@@ -29,6 +29,30 @@ bool capturingnow = false, lifting = false;
 constexpr int32_t KEYS = 512, MOUSEBUTTONS = 8;  // raylib's ranges of key and mouse button codes
 bool heldkeys[KEYS], heldbuttons[MOUSEBUTTONS];
 
+// Nested spaces entered: each level's map from screen pixels, the positions latched in
+// screen pixels kept aside while any is entered
+constexpr int32_t DEPTH = 16;
+affine spaces[DEPTH];
+int32_t depth = 0;  // Levels entered, counted past DEPTH too, which map as their parent
+Vector2 screenat[CAPACITY];
+Vector2 screenmovement{0, 0};
+
+screenmap windowmap = nullptr;
+const void* windowcontext = nullptr;
+
+// The map of the innermost space entered, or null outside them all
+const affine* innermost() { return depth == 0 ? nullptr : &spaces[(depth < DEPTH ? depth : DEPTH) - 1]; }
+
+// The latched positions again from screen pixels, through the innermost space
+void remap() {
+    const affine* m = innermost();
+    for (int32_t i = 0; i < latched->buttoncount; i++)
+        latched->buttons[i].at = m != nullptr ? apply(*m, screenat[i]) : screenat[i];
+    const Vector2 d = screenmovement;
+    latched->movement =
+        m != nullptr ? Vector2{m->ex.x * d.x + m->ey.x * d.y, m->ex.y * d.x + m->ey.y * d.y} : d;
+}
+
 void clear(events& e) {
     e.keycount = e.charcount = e.buttoncount = e.padcount = e.connectcount = e.ordercount = 0;
     e.movement = e.wheel = Vector2{0, 0};
@@ -54,7 +78,7 @@ void charcallback(GLFWwindow* w, unsigned int codepoint) {
 
 void buttoncallback(GLFWwindow* w, int button, int action, int mods) {
     if (raylibbutton != nullptr) raylibbutton(w, button, action, mods);
-    onbutton(button, action == GLFW_PRESS, GetMousePosition());
+    onbutton(button, action == GLFW_PRESS, toscreen(GetMousePosition()));
 }
 
 // raylib keeps only the last wheel event of a frame: three steps in one frame were one
@@ -167,10 +191,52 @@ void attach() {
 #endif
 }
 
+Vector2 apply(const affine& m, Vector2 p) {
+    return {m.ex.x * p.x + m.ey.x * p.y + m.at.x, m.ex.y * p.x + m.ey.y * p.y + m.at.y};
+}
+
+affine then(const affine& first, const affine& second) {
+    const Vector2 o{0, 0};
+    const Vector2 at = apply(second, first.at);
+    const Vector2 zero = apply(second, o);
+    const Vector2 ex = apply(second, first.ex), ey = apply(second, first.ey);
+    return {{ex.x - zero.x, ex.y - zero.y}, {ey.x - zero.x, ey.y - zero.y}, at};
+}
+
+void mapscreen(screenmap map, const void* context) {
+    windowmap = map;
+    windowcontext = context;
+}
+
+void unmapscreen(const void* context) {
+    if (windowcontext == context) mapscreen(nullptr, nullptr);
+}
+
+Vector2 toscreen(Vector2 window) { return windowmap != nullptr ? windowmap(window, windowcontext) : window; }
+
+void enter(const affine& inward) {
+    if (depth == 0) {
+        for (int32_t i = 0; i < latched->buttoncount; i++) screenat[i] = latched->buttons[i].at;
+        screenmovement = latched->movement;
+    }
+    if (depth < DEPTH) spaces[depth] = depth > 0 ? then(spaces[depth - 1], inward) : inward;
+    depth++;
+    remap();
+}
+
+void leave() {
+    if (depth == 0) return;
+    depth--;
+    remap();
+}
+
 void sample() {
     attach();
     for (int32_t pad = 0; pad < MAXPADS; pad++) onpad(pad, readpad(pad));
-    const Vector2 delta = GetMouseDelta();
+    // Travel in screen pixels: where the pointer is less where it was, both mapped
+    const Vector2 now = GetMousePosition(), moved = GetMouseDelta();
+    const Vector2 to = toscreen(now), from = toscreen({now.x - moved.x, now.y - moved.y});
+    const Vector2 delta{to.x - from.x, to.y - from.y};
     pending->movement.x += delta.x;
     pending->movement.y += delta.y;
 #if !defined(ORRERY_GLFW)
@@ -207,6 +273,7 @@ void reset() {
     capturingnow = lifting = false;
     for (bool& k : heldkeys) k = false;
     for (bool& b : heldbuttons) b = false;
+    depth = 0;
 }
 
 const events& current() { return *latched; }
@@ -237,7 +304,11 @@ float gamepadaxisbefore(int32_t pad, int32_t axis) {
 
 bool down(int32_t key) { return IsKeyDown(key); }
 bool buttondown(int32_t button) { return IsMouseButtonDown(button); }
-Vector2 pointer() { return GetMousePosition(); }
+Vector2 screenpointer() { return toscreen(GetMousePosition()); }
+Vector2 pointer() {
+    const affine* m = innermost();
+    return m != nullptr ? apply(*m, screenpointer()) : screenpointer();
+}
 
 bool gamepaddown(int32_t pad, int32_t button) {
     if (!validbutton(button)) return false;

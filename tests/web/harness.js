@@ -3,7 +3,8 @@
 //   node harness.js ROOT CASES.json   (ROOT: the web build folder the pages are in)
 //
 // A case: { "name", "page" (path under ROOT), "query" (the program's arguments, as the
-// page takes them), "block" (address endings whose fetch fails), "missing" (address
+// page takes them), "scale" (the device pixel ratio, default 1), "viewport" ([w, h], default
+// [1000, 800]), "block" (address endings whose fetch fails), "missing" (address
 // endings answered 404), "fails" (a pattern: the case passes only if it fails with a
 // message matching it), "steps" }. The steps run in order, each waiting up to "seconds" (default 20):
 //   { "lines": [...] }        the next lines of standard output are exactly these;
@@ -293,7 +294,8 @@ async function step(page, s, cursor) {
 async function run(browser, base, c) {
   const page = await browser.newPage();
   try {
-    await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
+    const [width, height] = c.viewport || [1000, 800];
+    await page.setViewport({ width, height, deviceScaleFactor: c.scale || 1 });
     if (c.block || c.missing) {
       const matches = (list, r) => (list || []).some((end) => new URL(r.url()).pathname.endsWith(end));
       await page.setRequestInterception(true);
