@@ -6,7 +6,8 @@
 //   Rebind buttons, Space, Enter or the pad's A presses one, and Escape cancels a capture
 //   --tickrate N  ticks per second (default 60)
 //   --log         on standard output, "action NAME presses N" for each tick in which an
-//                 action was pressed, and "bind NAME INPUT" for each capture bound
+//                 action was pressed, "capture NAME" when a capture starts and "bind NAME
+//                 INPUT" for each capture bound
 #include <cstdio>
 #include <orrery/actions>
 #include <orrery/scenes/scene>
@@ -147,6 +148,7 @@ struct menu : orrery::scene {
             r.rebind.onclick = [this, i] {
                 waiting = i;
                 app.controls.capture(orrery::BINDKEY | orrery::BINDPAD | orrery::BINDAXIS);
+                if (app.log) std::printf("capture %s\n", app.controls.name(i).c_str());
                 status.content =
                     "Press a key, a pad button or a stick for " + app.controls.name(i) + " (Escape: cancel)";
             };
