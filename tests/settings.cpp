@@ -1,6 +1,7 @@
 // Settings and save slots on a real filesystem: round trips, the file kept as a person wrote
 // it, bad files, failed saves, damaged slots
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <zlib.h>
 #include <orrery/settings>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <random>
@@ -357,12 +359,23 @@ TEST_F(settingsfile, afilethatcannotbereadisleftbe) {
 }
 
 TEST_F(settingsfile, savesmakethefolderandleavenothingelse) {
-    orrery::settings s(dir + "/deeper/still/game.tdf");
+    const std::string folder = dir + "/deeper/still";
+    orrery::settings s(folder + "/game.tdf");
     s.boolean("sound", true) = false;
     ASSERT_TRUE(s.save());
+    // What saves cut short by a kill left: an old one goes, one that may be in flight stays
+    spill(folder + "/game.tdf.tmp-Stale1", "round = 1\n");
+    spill(folder + "/game.tdf.tmp-Fresh1", "round = 2\n");
+    spill(folder + "/other.tdf.tmp-Stale2", "mine\n");
+    const timeval old[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+    ASSERT_EQ(utimes((folder + "/game.tdf.tmp-Stale1").c_str(), old), 0);
+    ASSERT_EQ(utimes((folder + "/other.tdf.tmp-Stale2").c_str(), old), 0);
     ASSERT_TRUE(s.save());
-    EXPECT_EQ(slurp(dir + "/deeper/still/game.tdf"), "sound = false\n");
-    EXPECT_EQ(std::system(("test \"$(ls -A " + dir + "/deeper/still)\" = game.tdf").c_str()), 0);
+    EXPECT_EQ(slurp(folder + "/game.tdf"), "sound = false\n");
+    EXPECT_EQ(std::system(("test \"$(ls -A " + folder + " | tr '\\n' ' ')\" = "
+                           "'game.tdf game.tdf.tmp-Fresh1 other.tdf.tmp-Stale2 '")
+                              .c_str()),
+              0);
 }
 
 TEST(configpath, followsthexdgbaseandtakespathsasgiven) {

@@ -1,14 +1,16 @@
 // orrery: settings files and save slots, read line by line and written whole
 #include <orrery/settings>
 
+#include <dirent.h>    // Required for: opendir(), readdir(), closedir()
 #include <fcntl.h>     // Required for: open(), fcntl(), O_RDONLY, O_DIRECTORY, O_CLOEXEC, FD_CLOEXEC
-#include <sys/stat.h>  // Required for: fstat(), stat(), mkdir(), fchmod(), S_ISDIR(), S_ISREG()
+#include <sys/stat.h>  // Required for: fstat(), stat(), lstat(), mkdir(), fchmod(), S_ISDIR(), S_ISREG()
 #include <unistd.h>    // Required for: read(), write(), fsync(), close(), unlink()
 
 #include <algorithm>   // Required for: std::find(), std::min()
 #include <cerrno>      // Required for: errno, EEXIST, EINTR, EINVAL, ENOENT, ENOTDIR, ERANGE
 #include <cmath>       // Required for: std::isnan(), std::signbit()
 #include <crier/term>  // Required for: crier::warning(), crier::error()
+#include <ctime>       // Required for: time(), time_t
 #include <cstdio>      // Required for: std::snprintf(), std::rename()
 #include <cstdlib>     // Required for: std::getenv(), std::strtoll(), std::strtod(), mkstemp()
 #include <cstring>     // Required for: std::strerror()
@@ -98,6 +100,24 @@ contents readwhole(const std::string& path, size_t most) {
     }
     close(fd);
     return c;
+}
+
+// A save that a kill or a crash cut short leaves its temporary file behind. One older than
+// STALESECONDS is no save in flight: it goes, so such leftovers do not pile up over the years
+constexpr time_t STALESECONDS = 60;
+
+void sweep(const std::string& folder, const std::string& prefix) {
+    DIR* d = opendir(folder.c_str());
+    if (d == nullptr) return;
+    const time_t now = time(nullptr);
+    for (const dirent* e = readdir(d); e != nullptr; e = readdir(d)) {
+        if (std::string_view(e->d_name).substr(0, prefix.size()) != prefix) continue;
+        const std::string leftover = folder + "/" + e->d_name;
+        struct stat st {};
+        if (lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > STALESECONDS)
+            (void)unlink(leftover.c_str());
+    }
+    closedir(d);
 }
 
 void remember([[maybe_unused]] const std::string& path) {
@@ -293,7 +313,9 @@ std::string orrery::writewhole(const std::string& path, std::string_view bytes) 
     const std::string folder = folderof(path);
     std::string why = makefolder(folder);
     if (!why.empty()) return why;
-    std::string temp = path + ".tmp-XXXXXX";
+    const std::string prefix = path.substr(path.rfind('/') + 1) + ".tmp-";
+    sweep(folder, prefix);
+    std::string temp = folder + "/" + prefix + "XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) return failure("making a file in " + folder);
     (void)fcntl(fd, F_SETFD, FD_CLOEXEC);
