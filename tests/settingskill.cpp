@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +28,8 @@
 namespace {
 
 constexpr int ROUNDS = 1000;
-constexpr long MOSTDELAYNS = 3000000;  // A kill falls anywhere in the child's first 3 ms of saves
-constexpr int STARTMS = 20000;         // For a child to start and print its first line
+constexpr long MOSTDELAYNS = 3000000;  // The most a kill waits after the saves it waits for
+constexpr int STARTMS = 20000;         // For a child to start, or to finish a save
 constexpr int64_t SPAN = 1000000;      // Rounds apart the children start, so each child's are its own
 
 // What a thousand kills came to
@@ -84,12 +85,16 @@ outcome killloop(const std::string& dir, int rounds, uint64_t seed, bool readonl
         std::string said;
         char buffer[4096];
         pollfd p{out[0], POLLIN, 0};
-        while (said.find('\n') == std::string::npos && poll(&p, 1, STARTMS) == 1) {
+        // The kill falls after a random count of saves done, then a random time into the next
+        const auto lines = [&said] { return std::count(said.begin(), said.end(), '\n'); };
+        const long wanted = 1 + static_cast<long>(random() % 4);
+        while (lines() < wanted && poll(&p, 1, STARTMS) == 1) {
             const ssize_t n = read(out[0], buffer, sizeof buffer);
             if (n <= 0) break;
             said.append(buffer, static_cast<size_t>(n));
         }
-        if (said.rfind("started\n", 0) != 0) o.fault = "the child did not start: " + said;
+        if (said.rfind("started\n", 0) != 0 || lines() < wanted)
+            o.fault = "the child did not start or save: " + said;
         timespec delay{0, static_cast<long>(random() % MOSTDELAYNS)};
         nanosleep(&delay, nullptr);
         kill(pid, SIGKILL);
@@ -189,7 +194,7 @@ TEST(settingskill, thefileisalwaysonewholesavedround) {
     (void)std::system(("rm -rf " + dir).c_str());
     EXPECT_EQ(o.fault, "");
     EXPECT_EQ(o.rounds, ROUNDS);
-    EXPECT_GT(o.saved, ROUNDS / 10);
+    EXPECT_GE(o.saved, ROUNDS);
     EXPECT_EQ(o.failed, 0);
 }
 
