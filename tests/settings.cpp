@@ -372,7 +372,8 @@ TEST_F(settingsfile, savesmakethefolderandleavenothingelse) {
     ASSERT_EQ(utimes((folder + "/other.tdf.tmp-Stale2").c_str(), old), 0);
     ASSERT_TRUE(s.save());
     EXPECT_EQ(slurp(folder + "/game.tdf"), "sound = false\n");
-    EXPECT_EQ(std::system(("test \"$(ls -A " + folder + " | tr '\\n' ' ')\" = "
+    EXPECT_EQ(std::system(("test \"$(ls -A " + folder +
+                           " | tr '\\n' ' ')\" = "
                            "'game.tdf game.tdf.tmp-Fresh1 other.tdf.tmp-Stale2 '")
                               .c_str()),
               0);

@@ -10,11 +10,11 @@
 #include <cerrno>      // Required for: errno, EEXIST, EINTR, EINVAL, ENOENT, ENOTDIR, ERANGE
 #include <cmath>       // Required for: std::isnan(), std::signbit()
 #include <crier/term>  // Required for: crier::warning(), crier::error()
-#include <ctime>       // Required for: time(), time_t
 #include <cstdio>      // Required for: std::snprintf(), std::rename()
-#include <cstdlib>     // Required for: std::getenv(), std::strtoll(), std::strtod(), mkstemp()
-#include <cstring>     // Required for: std::strerror()
-#include <utility>     // Required for: std::move()
+#include <cstdlib>  // Required for: std::getenv(), std::strtoll(), std::strtoull(), std::strtod(), mkstemp()
+#include <cstring>  // Required for: std::strerror()
+#include <ctime>    // Required for: time(), time_t
+#include <utility>  // Required for: std::move()
 
 #if defined(__EMSCRIPTEN__)
 // From cmake/web/settings.js: stores a file as it now is (or its absence) in IndexedDB
@@ -129,9 +129,9 @@ void remember([[maybe_unused]] const std::string& path) {
 // Text is what holds no control byte but the tab and the line ends: anything else was
 // never a settings file, whatever else is wrong with it
 bool istext(std::string_view bytes) {
-    for (const unsigned char c : bytes)
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-    return true;
+    return std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    });
 }
 
 // The length of the UTF-8 sequence at the start of `s`, or 0 when it is not one: no
@@ -289,7 +289,7 @@ struct truth {
 constexpr truth TRUTHS[] = {{"true", true}, {"false", false}, {"yes", true}, {"no", false},
                             {"on", true},   {"off", false},   {"1", true},   {"0", false}};
 
-const char* const KINDS[] = {"true or false", "an integer", "a number", "text", "text"};
+const char* const KINDS[] = {"true or false", "an integer", "a number", "text", "a list"};
 
 }  // namespace
 
@@ -343,15 +343,15 @@ std::string orrery::writewhole(const std::string& path, std::string_view bytes) 
 
 orrery::settings::settings(std::string_view name) : path(configpath(name)) {}
 
-orrery::settings::entry& orrery::settings::declare(const std::string& key, kind type, value fallback) {
+orrery::settings::value& orrery::settings::declare(const std::string& key, kind type, value fallback) {
     const auto found = entries.find(key);
     if (found != entries.end()) {
         entry& e = found->second;
-        if (e.type == type) return e;
+        if (e.type == type) return e.now;
         crier::error("settings: %s is %s already, not %s: that value is never saved", key.c_str(),
                      KINDS[e.type], KINDS[type]);
         e.spare = std::move(fallback);
-        return e;
+        return e.spare;
     }
     entry& e = entries[key];
     e.type = type;
@@ -364,42 +364,37 @@ orrery::settings::entry& orrery::settings::declare(const std::string& key, kind 
     // Declared after the file was read: its lines are taken now
     for (size_t i = 0; i < lines.size(); i++)
         if (lines[i].key == key) take(e, static_cast<int32_t>(i), false);
-    return e;
+    return e.now;
 }
 
 bool& orrery::settings::boolean(const std::string& key, bool fallback) {
     value v;
     v.boolean = fallback;
-    entry& e = declare(key, BOOLEAN, v);
-    return e.type == BOOLEAN ? e.now.boolean : e.spare.boolean;
+    return declare(key, BOOLEAN, v).boolean;
 }
 
 int64_t& orrery::settings::integer(const std::string& key, int64_t fallback) {
     value v;
     v.integer = fallback;
-    entry& e = declare(key, INTEGER, v);
-    return e.type == INTEGER ? e.now.integer : e.spare.integer;
+    return declare(key, INTEGER, v).integer;
 }
 
 double& orrery::settings::real(const std::string& key, double fallback) {
     value v;
     v.real = fallback;
-    entry& e = declare(key, REAL, v);
-    return e.type == REAL ? e.now.real : e.spare.real;
+    return declare(key, REAL, v).real;
 }
 
 std::string& orrery::settings::text(const std::string& key, std::string fallback) {
     value v;
     v.text = std::move(fallback);
-    entry& e = declare(key, TEXT, std::move(v));
-    return e.type == TEXT ? e.now.text : e.spare.text;
+    return declare(key, TEXT, std::move(v)).text;
 }
 
 std::vector<std::string>& orrery::settings::list(const std::string& key, std::vector<std::string> fallback) {
     value v;
     v.list = std::move(fallback);
-    entry& e = declare(key, LIST, std::move(v));
-    return e.type == LIST ? e.now.list : e.spare.list;
+    return declare(key, LIST, std::move(v)).list;
 }
 
 void orrery::settings::warn(int32_t index, const std::string& why) const {
@@ -442,7 +437,9 @@ void orrery::settings::take(entry& e, int32_t index, bool loud) {
     }
     if (!ok) {
         const std::string shown = v.size() > 40 ? std::string(v.substr(0, 40)) + "..." : std::string(v);
-        if (loud) warn(index, l.key + ": \"" + shown + "\" is not " + KINDS[e.type] + ", the default stands");
+        if (loud)
+            warn(index, l.key + ": \"" + shown + "\" is not " + KINDS[e.type == LIST ? TEXT : e.type] +
+                            ", the default stands");
         return;
     }
     if (e.type == LIST) return;
@@ -468,23 +465,22 @@ void orrery::settings::read(std::string_view bytes, bool loud) {
     }
     for (size_t start = 0; start < bytes.size();) {
         const size_t end = std::min(bytes.find('\n', start), bytes.size());
-        std::string_view text = bytes.substr(start, end - start);
-        if (!text.empty() && text.back() == '\r') {
-            text.remove_suffix(1);
+        std::string_view raw = bytes.substr(start, end - start);
+        if (!raw.empty() && raw.back() == '\r') {
+            raw.remove_suffix(1);
             if (start == 0) crlf = true;
         }
         start = end + 1;
-        line l{std::string(text), "", ""};
         const auto index = static_cast<int32_t>(lines.size());
-        lines.push_back(std::move(l));
-        const std::string_view body = trim(text);
+        lines.push_back({std::string(raw), "", ""});
+        const std::string_view body = trim(raw);
         const size_t equals = body.find('=');
         if (body.empty() || body.front() == '#') continue;
         const std::string_view key = equals == std::string_view::npos ? "" : trim(body.substr(0, equals));
         std::string fault;
-        if (text.size() > MAXSETTINGLINE) {
+        if (raw.size() > MAXSETTINGLINE) {
             fault = "longer than " + std::to_string(MAXSETTINGLINE) + " bytes, the line is passed over";
-        } else if (!isutf8(text)) {
+        } else if (!isutf8(raw)) {
             fault = "not UTF-8, the line is passed over";
         } else if (equals == std::string_view::npos) {
             fault = "not a key = value line, passed over";
@@ -493,16 +489,12 @@ void orrery::settings::read(std::string_view bytes, bool loud) {
         } else if (entries.find(key) == entries.end()) {
             fault = std::string(key) + " is not a setting of this game, kept as it is";
         }
-        line& kept = lines.back();
-        if (iskey(key) && fault.empty()) {
-            kept.key = key;
-            kept.value = trim(body.substr(equals + 1));
-            take(entries.find(key)->second, index, loud);
-        } else if (iskey(key) && text.size() <= MAXSETTINGLINE && isutf8(text)) {
-            // Unknown now, but a key declared later takes it
-            kept.key = key;
-            kept.value = trim(body.substr(equals + 1));
+        // An unknown key's line is kept by its key too: one declared later takes it
+        if (iskey(key) && raw.size() <= MAXSETTINGLINE && isutf8(raw)) {
+            lines.back().key = key;
+            lines.back().value = trim(body.substr(equals + 1));
         }
+        if (fault.empty()) take(entries.find(key)->second, index, loud);
         if (!fault.empty() && loud) warn(index, fault);
     }
 }
@@ -599,8 +591,8 @@ bool orrery::settings::save() {
         crier::error("cannot save %s: the file there could not be read, and is left be", path.c_str());
         return false;
     }
-    const std::string text = render();
-    const std::string why = writewhole(path, text);
+    const std::string written = render();
+    const std::string why = writewhole(path, written);
     if (!why.empty()) {
         crier::error("cannot save %s: %s", path.c_str(), why.c_str());
         return false;
@@ -608,7 +600,7 @@ bool orrery::settings::save() {
     // What is on the disk now is what the lines say: values as they are, read afresh from it
     std::vector<value> now;
     for (const auto& [key, e] : entries) now.push_back(e.now);
-    read(text, false);
+    read(written, false);
     size_t i = 0;
     for (auto& [key, e] : entries) e.now = now[i++];
     return true;
@@ -651,14 +643,21 @@ orrery::savefile::state orrery::savefile::read(std::string& bytes) const {
         crier::warning("cannot read the save %s: %s", path.c_str(), c.fault.c_str());
         return UNREADABLE;
     }
-    const size_t end = c.bytes.find('\n');
-    unsigned long long length = 0;
-    unsigned crc = 0;
-    int used = 0;
-    const bool headed =
-        end != std::string::npos && c.bytes.compare(0, SAVEHEADER.size(), SAVEHEADER) == 0 &&
-        std::sscanf(c.bytes.c_str() + SAVEHEADER.size(), "%20llu %8X%n", &length, &crc, &used) == 2 &&
-        SAVEHEADER.size() + static_cast<size_t>(used) == end;
+    // The header line: SAVEHEADER, the length in decimal, a space, the CRC-32 in eight hex digits
+    const std::string_view all = c.bytes;
+    const size_t end = all.find('\n');
+    const std::string_view first = all.substr(0, end);
+    const std::string_view head = first.substr(std::min(SAVEHEADER.size(), first.size()));
+    const size_t space = head.find(' ');
+    const std::string lengthtext(head.substr(0, space));
+    const std::string crctext(space == std::string_view::npos ? "" : head.substr(space + 1));
+    const bool headed = end != std::string_view::npos && all.substr(0, SAVEHEADER.size()) == SAVEHEADER &&
+                        !lengthtext.empty() && lengthtext.size() <= 19 &&
+                        lengthtext.find_first_not_of("0123456789") == std::string::npos &&
+                        crctext.size() == 8 &&
+                        crctext.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+    const uint64_t length = headed ? std::strtoull(lengthtext.c_str(), nullptr, 10) : 0;
+    const auto crc = static_cast<uint32_t>(headed ? std::strtoul(crctext.c_str(), nullptr, 16) : 0);
     const std::string_view body = headed ? std::string_view(c.bytes).substr(end + 1) : std::string_view();
     if (!headed || body.size() != length || crc32(body) != crc) {
         crier::warning("the save %s is damaged (%s): it is not used", path.c_str(),
