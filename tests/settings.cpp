@@ -207,6 +207,7 @@ TEST_F(settingsfile, badfilesgiveawarningalineandthedefaults) {
         {"cut inside a value", "speed = 7\ntitle = Ad", 7, "Ad", {}, false},
         {"a byte order mark", "\xEF\xBB\xBFspeed = 7\ntitle = Ada\n", 7, "Ada", {}, false},
         {"CRLF line ends", "speed = 7\r\ntitle = Ada\r\n", 7, "Ada", {}, false},
+        {"CRs doubled before the line ends", "speed = 7\r\r\ntitle = Ada\r\r", 7, "Ada", {}, false},
         {"a 10 MB line",
          "speed = 7\ntitle = " + huge + "\nlater = 1\n",
          7,
@@ -293,7 +294,7 @@ TEST_F(settingsfile, badfilesgiveawarningalineandthedefaults) {
         if (!c.asideasbad) {
             std::istringstream was(c.bytes.substr(c.bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0));
             for (std::string l; std::getline(was, l);) {
-                if (!l.empty() && l.back() == '\r') l.pop_back();
+                while (!l.empty() && l.back() == '\r') l.pop_back();
                 if (l != "speed = 7") {
                     EXPECT_NE(again.find(l), std::string::npos) << l.substr(0, 40);
                 }

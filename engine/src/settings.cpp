@@ -466,10 +466,10 @@ void orrery::settings::read(std::string_view bytes, bool loud) {
     for (size_t start = 0; start < bytes.size();) {
         const size_t end = std::min(bytes.find('\n', start), bytes.size());
         std::string_view raw = bytes.substr(start, end - start);
-        if (!raw.empty() && raw.back() == '\r') {
-            raw.remove_suffix(1);
-            if (start == 0) crlf = true;
-        }
+        // Every CR before the line end goes: none is ever part of a value, and one left would
+        // read as a CRLF line end once the file is written again
+        if (start == 0) crlf = !raw.empty() && raw.back() == '\r';
+        while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         start = end + 1;
         const auto index = static_cast<int32_t>(lines.size());
         lines.push_back({std::string(raw), "", ""});
