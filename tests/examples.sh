@@ -49,9 +49,9 @@ check "sprites --missing" 5,5=40,44,52 210,75=255,0,255 230,75=0,0,0 376,76=40,2
 grep -q 'cannot load texture ".*/missing.png": no such file' "$work/sprites_--missing.out" ||
   fail "sprites --missing: no error line naming the file"
 check breakout 5,5=20,24,36 300,100=255,255,255
-# What one run saves the next reads: the slider a quarter full, the box ticked, the run counted
+# What one run saves the next reads: the slider a quarter full (empty halfway), the box ticked
 check "settings --name Ada --volume 0.25 --mute --log" 5,5=30,30,40
-check "settings --log" 5,5=30,30,40 25,70=23,145,6 30,115=255,255,255
+check "settings --log" 5,5=30,30,40 120,70=78,15,20 30,115=255,255,255
 grep -qx 'loaded runs 1 volume 0.25 mute on name Ada' "$work/settings_--log.out" ||
   fail "settings: the second run read $(head -n 1 "$work/settings_--log.out")"
 
