@@ -31,6 +31,13 @@
 //   { "open": "query" }       the same page opened in a new tab with that query, which the
 //                             steps after it drive, until
 //   { "tab": N }              tab N (0 the case's first) brought to the front and driven
+//   { "pad": { "index", "id", "buttons": [...], "axes": [...], "hold", "connected" } }
+//                             gamepad "index" (0 to 3) reads as connected (unless
+//                             "connected" is false), holding the buttons listed by the Gamepad
+//                             API's standard numbers, its axes as given (0 otherwise); with
+//                             "hold", the buttons are let go after that many milliseconds.
+//                             Needs the case's "gamepads": true, which puts a page script's
+//                             pads in place of navigator.getGamepads before the page loads
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -267,6 +274,23 @@ async function step(page, s, cursor) {
       }
     }, s.file);
     if (text !== s.text) throw new failure(`${s.file} holds ${JSON.stringify(text)}, not ${JSON.stringify(s.text)}`);
+  } else if (s.pad) {
+    const setpad = (p, buttons) =>
+      page.evaluate((p, buttons) => {
+        window.orrerypads[p.index] = p.connected === false ? null : {
+          id: p.id || "Test pad", index: p.index, connected: true, mapping: "standard", timestamp: performance.now(),
+          axes: [0, 1, 2, 3].map((a) => (p.axes && p.axes[a]) || 0),
+          buttons: Array.from({ length: 17 }, (_, b) => {
+            const held = buttons.includes(b);
+            return { pressed: held, touched: held, value: held ? 1 : 0 };
+          }),
+        };
+      }, p, buttons);
+    await setpad(s.pad, s.pad.buttons || []);
+    if (s.pad.hold) {
+      await sleep(s.pad.hold);
+      await setpad(s.pad, []);
+    }
   } else if (s.save) {
     const box = await canvasbox(page);
     const below = await (await page.$("#output")).boundingBox();
@@ -299,6 +323,12 @@ async function run(browser, base, c) {
         if (matches(c.block, r)) r.abort();
         else if (matches(c.missing, r)) r.respond({ status: 404, contentType: "text/plain", body: "not found\n" });
         else r.continue();
+      });
+    }
+    if (c.gamepads) {
+      await page.evaluateOnNewDocument(() => {
+        window.orrerypads = [null, null, null, null];
+        navigator.getGamepads = () => window.orrerypads.slice();
       });
     }
     const address = (query) => `${base}${c.page}${query ? "?" + query : ""}`;
