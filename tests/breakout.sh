@@ -3,7 +3,8 @@
 # the paddle with Left, Right, A, D and the pointer, pauses with P, and Escape goes back to
 # the title and then closes the window; with --autoplay the game breaks bricks, loses its
 # lives, ends, and Play again starts the next. Standard output is the --log lines and nothing
-# else. With --memcheck both runs are under valgrind memcheck too: no error, nothing
+# else. The best score is kept in the settings file, and a file the player edited is read
+# and kept as written. With --memcheck the runs are under valgrind memcheck too: no error, nothing
 # definitely lost.
 #   tests/breakout.sh path/to/example-breakout [--memcheck]
 set -u
@@ -127,8 +128,20 @@ if start autoplay --autoplay --seed 8; then
   [ "$(tail -n 1 "$work/autoplay.out")" = "scene title" ] || fail "autoplay: Escape did not lead to the title"
 fi
 
+# The best score outlives the run; a file the player edited is read at the start, and what it
+# says comes back whole when the game saves as a game starts and as it closes
+kept="$XDG_CONFIG_HOME/breakout/breakout.tdf"
+[ "$(cat "$kept" 2>&1)" = "best = 30" ] || fail "the kept settings are $(tr '\n' '|' <"$kept" 2>&1), not best = 30"
+mine=$'# mine\nbest = 1000\nspeed = 2\nsound = off'
+echo "$mine" >"$kept"
+if start edited; then
+  expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' && tap Escape && expect '^scene title$' 2
+  finish
+  [ "$(cat "$kept")" = "$mine" ] || fail "edited: the kept settings became $(tr '\n' '|' <"$kept")"
+fi
+
 if [ ${#wrap[@]} -gt 0 ]; then
-  for name in clicked autoplay; do
+  for name in clicked autoplay edited; do
     grep -q 'ERROR SUMMARY: 0 errors' "$work/$name.err" || fail "$name: memcheck reported errors"
   done
 fi

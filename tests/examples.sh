@@ -52,6 +52,11 @@ check breakout 5,5=20,24,36 300,100=255,255,255
 check actions 5,300=20,24,36 320,200=230,180,30
 # The player at the centre of the 480 x 270 screen, grass round it
 check world 240,135=240,200,60 100,100=70,140,60
+# What one run saves the next reads: the slider a quarter full (empty halfway), the box ticked
+check "settings --name Ada --volume 0.25 --mute --log" 5,5=30,30,40
+check "settings --log" 5,5=30,30,40 120,70=78,15,20 30,115=255,255,255
+grep -qx 'loaded runs 1 volume 0.25 mute on name Ada' "$work/settings_--log.out" ||
+  fail "settings: the second run read $(head -n 1 "$work/settings_--log.out")"
 
 [ $failures -eq 0 ] && echo "examples: all checks passed"
 exit $((failures > 0))

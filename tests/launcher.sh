@@ -15,7 +15,8 @@ bootlines=$(printf '%s\n' "initializing scene" "initializing object of ID: 0" "i
 # What the engine printed: raylib's own INFO and WARNING lines taken out
 engineout() { grep -avE '^(INFO|WARNING|ERROR|DEBUG|TRACE): ' "$1"; }
 
-# Without a display: banner, boot lines, status 0; arguments and a test.tdf change nothing
+# Without a display: banner, boot lines, status 0; arguments and a test.tdf, here or in its
+# config folder, change nothing
 headless() {
   local name=$1
   shift
@@ -28,10 +29,14 @@ headless() {
 }
 mkdir -p "$work/plain" "$work/args" "$work/tdf"
 echo "garbage that must never be read" >"$work/tdf/test.tdf"
+mkdir -p "$XDG_CONFIG_HOME/test"
+cp "$work/tdf/test.tdf" "$XDG_CONFIG_HOME/test/test.tdf"
 headless plain
 headless args --frames 3 -x "two words"
 headless tdf
 cmp -s "$work/tdf/test.tdf" <(echo "garbage that must never be read") || fail "test.tdf changed"
+cmp -s "$XDG_CONFIG_HOME/test/test.tdf" "$work/tdf/test.tdf" || fail "the config folder's test.tdf changed"
+[ "$(ls -A "$XDG_CONFIG_HOME/test")" = test.tdf ] || fail "the config folder gained $(ls -A "$XDG_CONFIG_HOME/test")"
 
 # In a window: 500x500, titled "test", the welcome picture, ended by Escape
 {

@@ -2,6 +2,8 @@
 # orrery's own shell page, and files they read are preloaded into the page's file system
 
 set(ORRERY_SHELL ${CMAKE_CURRENT_LIST_DIR}/shell.html)
+# Keeps the user's config folder in IndexedDB, for orrery::settings and orrery::savefile
+set(ORRERY_WEBSETTINGS ${CMAKE_CURRENT_LIST_DIR}/settings.js)
 
 # Debian's emscripten finds its acorn only through NODE_PATH, and every link runs it
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
@@ -13,7 +15,8 @@ function(orrery_page target)
   set_property(GLOBAL APPEND PROPERTY ORRERY_PAGES ${target})
   target_link_options(${target} PRIVATE -sUSE_GLFW=3 -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1
     "SHELL:--shell-file ${ORRERY_SHELL}")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ORRERY_SHELL})
+  target_link_options(${target} PRIVATE -lidbfs.js "SHELL:--js-library ${ORRERY_WEBSETTINGS}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ORRERY_SHELL} ${ORRERY_WEBSETTINGS})
 endfunction()
 
 # Preloads a file or a folder into the page of `target` at the same absolute path, so

@@ -3,6 +3,8 @@
 
 #include <raylib.h>  // Required for: InitWindow(), SetTargetFPS(), SetExitKey(), DrawRectangleRec()
 
+#include <algorithm>              // Required for: std::clamp()
+#include <cstdint>                // Required for: INT32_MAX
 #include <cstdio>                 // Required for: std::snprintf()
 #include <orrery/input>           // Required for: orrery::input::onbutton(), current(), pointer()
 #include <orrery/scenes/node2d>   // Required for: orrery::nodes::text, orrery::nodes::colored
@@ -300,6 +302,11 @@ void game::boot() {
     controls.bind(PAUSE, padbutton(GAMEPAD_BUTTON_MIDDLE_RIGHT));
     controls.bind(BACK, key(KEY_ESCAPE));
     controls.bind(BACK, padbutton(GAMEPAD_BUTTON_RIGHT_FACE_RIGHT));
+    // The file is the player's to edit: what it says is held to what the game can take
+    config.load();
+    best = static_cast<int32_t>(std::clamp<int64_t>(keptbest, 0, INT32_MAX));
+    speed = keptspeed >= MINSPEED && keptspeed <= MAXSPEED ? static_cast<float>(keptspeed) : 1;
+    sound = keptsound;
     totitle();
 }
 
@@ -313,6 +320,14 @@ void game::draw() { currentscene->draw(); }
 void game::exit() {
     currentscene->exit();
     store.clear();
+    keep();
+}
+
+void game::keep() {
+    keptbest = best;
+    keptspeed = speed;
+    keptsound = sound;
+    (void)config.save();
 }
 
 void game::totitle() {
@@ -321,12 +336,14 @@ void game::totitle() {
 }
 
 void game::toplay() {
+    keep();
     say("scene play");
     changescene(new play(*this, options.seed + static_cast<uint64_t>(games++)));
 }
 
 void game::toover(int32_t score, bool won) {
     if (score > best) best = score;
+    keep();
     say("scene %s score %d", won ? "won" : "over", score);
     changescene(new over(*this, score, won));
 }

@@ -6,11 +6,12 @@
 #ifndef BREAKOUT_GAME_H
 #define BREAKOUT_GAME_H
 
-#include <cstdint>         // Required for: int32_t, uint64_t
-#include <cstdio>          // Required for: std::printf(), std::fputs(), std::putchar(), ...
-#include <orrery/actions>  // Required for: orrery::actions
-#include <orrery/assets>   // Required for: orrery::assets
-#include <orrery/program>  // Required for: orrery::program
+#include <cstdint>          // Required for: int32_t, uint64_t
+#include <cstdio>           // Required for: std::printf(), std::fputs(), std::putchar(), ...
+#include <orrery/actions>   // Required for: orrery::actions
+#include <orrery/assets>    // Required for: orrery::assets
+#include <orrery/program>   // Required for: orrery::program
+#include <orrery/settings>  // Required for: orrery::settings
 
 #include "../example.h"  // Required for: example::capture
 
@@ -37,9 +38,16 @@ public:
     example::capture shot;                                                 // Last in every scene
     float speed = 1;                                                       // From the title's slider
     bool sound = true;     // The title's toggle; there is no sound
-    int32_t best = 0;      // Best score of this run
+    int32_t best = 0;      // Best score of every run
     int32_t games = 0;     // Games started
     orrery::assets store;  // The ball's sheet, loaded once for every game
+
+    // The best score and the options, kept across runs in the player's config folder (in
+    // the browser, across reloads): read at boot, saved as a game starts and ends
+    orrery::settings config{CONF()};
+    int64_t& keptbest = config.integer("best", 0);
+    double& keptspeed = config.real("speed", 1);
+    bool& keptsound = config.boolean("sound", true);
 
     const char* CONF() override { return "breakout.tdf"; }
     void boot() override;
@@ -51,6 +59,7 @@ public:
     void totitle();
     void toplay();
     void toover(int32_t score, bool won);
+    void keep();  // Saves the best score and the options; a failed save is an error line, play goes on
 
     // A line on standard output when logging, flushed at once
     template <typename... T>

@@ -91,6 +91,12 @@ def truetype(first=0x21, last=0x7E, cmapformat=4, composite=False):
     return directory + data
 
 
+def settings(text, values=b""):
+    """A settings file in the three pieces the target reads, then the values it sets, if any"""
+    pieces = [text[i:i + 255] for i in range(0, 765, 255)]
+    return bytes([1 if values else 0]) + b"".join(bytes([len(p)]) + p for p in pieces) + values
+
+
 def main():
     out = sys.argv[1]
     seeds = random.Random(28)
@@ -105,6 +111,11 @@ def main():
         "scenes": [],
         "crier": [b"\x00\x00\x00\x00\x2a" + t for t in
                   (b"plain", b"\x1b[2J\nforged", "caf\u00e9 \u009b".encode(), b"%s%n%%", b"a\\b\xff\xc2")],
+        "settings": [settings(b"# mine\nflag = off\nwhole = 42\nnumber = 1.5\nword = \"  a\\n b\\x41\"\nitems = x\nitems = y\n"
+                              b"other = kept\n"),
+                     settings(b"\xef\xbb\xbfwhole = 7\r\nwhole = 8\r\nitems =\r\nword = caf\xc3\xa9\r\n"),
+                     settings(b"flag = maybe\nwhole = 99999999999999999999\n= 3\nno equals\nword = \"open\n\xff\xfe\n"),
+                     settings(b"number = nan\n", b"\x01" + bytes(8) + b"\x7f\xf0" + bytes(6) + b"\x05line\n\x02\x01\"\x00")],
     }
     for _ in range(8):
         corpus["textinput"].append(bytes(seeds.randrange(256) for _ in range(seeds.randrange(8, 96))))

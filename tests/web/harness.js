@@ -26,6 +26,12 @@
 //   { "click": [x, y] }       the left button pressed and released there on the canvas
 //   { "type": "text" }        each character pressed and released in turn, any character
 //   { "save": "FILE" }        the canvas and the output below it saved as a PNG
+//   { "file": "PATH", "text": "..." } the page's file at PATH holds exactly that text
+//   { "reload": true }        the page loaded again, its program started afresh; the
+//                             lines are counted from its new start
+//   { "open": "query" }       the same page opened in a new tab with that query, which the
+//                             steps after it drive, until
+//   { "tab": N }              tab N (0 the case's first) brought to the front and driven
 //   { "pad": { "index", "id", "buttons": [...], "axes": [...], "hold", "connected" } }
 //                             gamepad "index" (0 to 3) reads as connected (unless
 //                             "connected" is false), holding the buttons listed by the Gamepad
@@ -260,6 +266,16 @@ async function step(page, s, cursor) {
     await page.mouse.up();
   } else if (s.type !== undefined) {
     for (const ch of s.type) await typechar(page, ch);
+  } else if (s.file) {
+    // The page's file system is the program's own global FS
+    const text = await page.evaluate((p) => {
+      try {
+        return FS.readFile(p, { encoding: "utf8" });
+      } catch (e) {
+        return null;
+      }
+    }, s.file);
+    if (text !== s.text) throw new failure(`${s.file} holds ${JSON.stringify(text)}, not ${JSON.stringify(s.text)}`);
   } else if (s.pad) {
     const setpad = (p, buttons) =>
       page.evaluate((p, buttons) => {
@@ -291,8 +307,20 @@ async function step(page, s, cursor) {
   }
 }
 
+// Loads the page at `address` into `page` and waits until its program has started
+async function start(page, address) {
+  const response = await page.goto(address, { waitUntil: "load", timeout: LOADSECONDS * 1000 });
+  if (!response || !response.ok()) throw new failure(`${address} answered ${response ? response.status() : "nothing"}`);
+  await until(async () => {
+    const s = await state(page);
+    if (s.state === "failed") throw new failure(`the page failed to start: ${s.error}`);
+    return s.state === "running" ? true : undefined;
+  }, LOADSECONDS, "the program to start (its wasm to load)");
+}
+
 async function run(browser, base, c) {
   const page = await browser.newPage();
+  const tabs = [];
   try {
     const [width, height] = c.viewport || [1000, 800];
     await page.setViewport({ width, height, deviceScaleFactor: c.scale || 1 });
@@ -311,18 +339,29 @@ async function run(browser, base, c) {
         navigator.getGamepads = () => window.orrerypads.slice();
       });
     }
-    const address = `${base}${c.page}${c.query ? "?" + c.query : ""}`;
-    const response = await page.goto(address, { waitUntil: "load", timeout: LOADSECONDS * 1000 });
-    if (!response || !response.ok()) throw new failure(`${address} answered ${response ? response.status() : "nothing"}`);
-    await until(async () => {
-      const s = await state(page);
-      if (s.state === "failed") throw new failure(`the page failed to start: ${s.error}`);
-      return s.state === "running" ? true : undefined;
-    }, LOADSECONDS, "the program to start (its wasm to load)");
-    const cursor = { line: 0 };
-    for (const s of c.steps || []) await step(page, s, cursor);
+    const address = (query) => `${base}${c.page}${query ? "?" + query : ""}`;
+    await start(page, address(c.query));
+    let tab = { page, cursor: { line: 0 } };
+    tabs.push(tab);
+    for (const s of c.steps || []) {
+      if (s.reload) {
+        await start(tab.page, tab.page.url());
+        tab.cursor = { line: 0 };
+      } else if (s.open !== undefined) {
+        tab = { page: await browser.newPage(), cursor: { line: 0 } };
+        tabs.push(tab);
+        await tab.page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
+        await start(tab.page, address(s.open));
+      } else if (s.tab !== undefined) {
+        tab = tabs[s.tab];
+        await tab.page.bringToFront();
+      } else {
+        await step(tab.page, s, tab.cursor);
+      }
+    }
   } finally {
-    await page.close();
+    if (tabs.length === 0) await page.close();
+    for (const t of tabs) await t.page.close();
   }
 }
 

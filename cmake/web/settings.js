@@ -1,0 +1,70 @@
+// orrery in the browser: the user's config folder lives in the page's IndexedDB. It is read
+// back before main() runs, so a program's boot finds the files its last visit saved, and each
+// file a save writes is stored on its own, whole, in one transaction: two tabs of one game
+// each store whole files, and the later save wins. Linked into a page with --js-library; a
+// program that never saves leaves all of it out
+mergeInto(LibraryManager.library, {
+  $orreryconfig__deps: ["$FS", "$IDBFS"],
+  $orreryconfig__postset: "addOnPreRun(orreryconfig.mount);",
+  $orreryconfig: {
+    // Where configfolder() points in the browser, whose HOME is /home/web_user
+    root: "/home/web_user/.config",
+    kept: 0,  // Files stored so far, told on standard error so a page's watcher can wait for one
+    // Holds main() back until what IndexedDB keeps is in the folder; a browser without
+    // IndexedDB (or one that refuses it) leaves the folder empty, and the program runs on
+    mount: function () {
+      var root = orreryconfig.root;
+      try {
+        FS.mkdirTree(root);
+        FS.mount(IDBFS, {}, root);
+      } catch (e) {
+        err("settings: " + root + " cannot be kept: " + e);
+        return;
+      }
+      addRunDependency("orreryconfig");
+      try {
+        FS.syncfs(true, function (e) {
+          if (e) err("settings: " + root + " could not be read back: " + e);
+          removeRunDependency("orreryconfig");
+        });
+      } catch (e) {
+        err("settings: " + root + " could not be read back: " + e);
+        removeRunDependency("orreryconfig");
+      }
+    },
+  },
+
+  // Stores the file at `path` as it now is, with the folders above it, or its absence once it
+  // has gone (a file put aside); files outside the kept folder are left alone
+  orreryremember__deps: ["$orreryconfig", "$FS", "$IDBFS", "$PATH"],
+  orreryremember: function (path) {
+    var file = PATH.normalize(UTF8ToString(path));
+    var root = orreryconfig.root;
+    if (file.indexOf(root + "/") !== 0) return;
+    var paths = [];
+    for (var p = file; p !== root; p = PATH.dirname(p)) paths.unshift(p);
+    var fail = function (why) { err("settings: " + file + " could not be kept: " + why); };
+    IDBFS.getDB(root, function (e, db) {
+      if (e) return fail(e);
+      try {
+        var transaction = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+        var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        transaction.oncomplete = function () {
+          err("settings: " + file + " kept, " + ++orreryconfig.kept + " so far");
+        };
+        transaction.onerror = function (event) {
+          fail(transaction.error);
+          event.preventDefault();
+        };
+        paths.forEach(function (p) {
+          IDBFS.loadLocalEntry(p, function (missing, entry) {
+            if (missing) store.delete(p);
+            else store.put(entry, p);
+          });
+        });
+      } catch (e) {
+        fail(e);
+      }
+    });
+  },
+});
