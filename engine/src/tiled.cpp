@@ -47,7 +47,9 @@ void quad(const Texture2D& tex, Rectangle src, Rectangle dst, uint32_t gid, Colo
     const float v[2] = {src.y / float(tex.height), (src.y + src.height) / float(tex.height)};
     const int corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};  // raylib's order: TL, BL, BR, TR
     const float turn =
-        !hexagonal ? 0 : float((gid & FLIPPEDDIAGONAL ? 60 : 0) + (gid & ROTATEDHEX ? 120 : 0)) * DEG2RAD;
+        !hexagonal
+            ? 0
+            : float(((gid & FLIPPEDDIAGONAL) != 0 ? 60 : 0) + ((gid & ROTATEDHEX) != 0 ? 120 : 0)) * DEG2RAD;
     const float cosine = std::cos(turn), sine = std::sin(turn);
     const Vector2 centre{dst.x + dst.width / 2, dst.y + dst.height / 2};
     rlCheckRenderBatchLimit(4);
@@ -212,7 +214,7 @@ struct painter {
             const Vector2 shift{here.offset.x + centre.x * (1 - here.parallax.x),
                                 here.offset.y + centre.y * (1 - here.parallax.y)};
             Color c = here.tint;
-            c.a = uint8_t(std::clamp(float(c.a) * here.opacity, 0.0f, 255.0f) + 0.5f);
+            c.a = uint8_t(std::lround(std::clamp(float(c.a) * here.opacity, 0.0f, 255.0f)));
             if (l.kind == layerkind::TILES) tiles(l, shift, c);
         }
     }

@@ -52,14 +52,14 @@ bool readfile(const std::string& path, std::string& out, std::string& why) {
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
         if (int64_t(out.size() + n) > MAXMAPFILE) {
-            std::fclose(f);
+            (void)std::fclose(f);
             why = "larger than the largest map file";
             return false;
         }
         out.append(chunk, n);
     }
     const bool bad = std::ferror(f) != 0;
-    std::fclose(f);
+    (void)std::fclose(f);
     if (bad) why = "read error";
     return !bad;
 }
@@ -779,9 +779,9 @@ bool property::asbool() const { return value == "true" || asint() != 0; }
 Color property::ascolor() const { return parsecolor(value, Color{0, 0, 0, 0}); }
 
 const property* findproperty(const std::vector<property>& properties, const std::string& name) {
-    for (const property& p : properties)
-        if (p.name == name) return &p;
-    return nullptr;
+    const auto it = std::find_if(properties.begin(), properties.end(),
+                                 [&name](const property& p) { return p.name == name; });
+    return it == properties.end() ? nullptr : &*it;
 }
 
 const tileinfo* tileset::find(uint32_t id) const {
@@ -1047,8 +1047,8 @@ mapsweep tilemap::sweep(Rectangle box, Vector2 delta) const {
     constexpr double SKIN = 1e-3;
     // One axis at a time: the span the box sweeps on it, against every solid rectangle that
     // overlaps the box across it by more than the skin, so a floor's seams stop nothing
-    const auto axis = [this, SKIN](double lo, double size, double cross, double crosssize, double d,
-                                   bool xaxis, bool& hit) {
+    const auto axis = [this](double lo, double size, double cross, double crosssize, double d, bool xaxis,
+                             bool& hit) {
         if (d == 0) return lo;
         const double from = d > 0 ? lo + size : lo;
         double stop = from + d;
@@ -1095,8 +1095,10 @@ void tilemap::bind(assets& store) {
             if (tex->width != t.imagewidth) columns(t, tex->width, tex->height);
         }
         textures.push_back(tex);
-        std::vector<const Texture2D*> each;
-        for (const tileinfo& i : t.tiles) each.push_back(i.image.empty() ? nullptr : store.texture(i.image));
+        std::vector<const Texture2D*> each(t.tiles.size());
+        std::transform(t.tiles.begin(), t.tiles.end(), each.begin(), [&store](const tileinfo& i) {
+            return i.image.empty() ? nullptr : store.texture(i.image);
+        });
         tiletextures.push_back(std::move(each));
     }
 }

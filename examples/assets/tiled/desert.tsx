@@ -1,14 +1,46 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <tileset version="1.4" tiledversion="1.4.3" name="Desert" tilewidth="32" tileheight="32" spacing="1" margin="1" tilecount="48" columns="8">
  <image source="tmw_desert_spacing.png" width="265" height="199"/>
- <tile id="30" probability="0.01"/>
- <tile id="31" probability="0.01"/>
- <tile id="37" probability="0.01"/>
- <tile id="38" probability="0.01"/>
- <tile id="39" probability="0.01"/>
- <tile id="45" probability="0"/>
- <tile id="46" probability="0.01"/>
- <tile id="47" probability="0.01"/>
+ <tile id="30" probability="0.01">
+  <properties>
+   <property name="solid" type="bool" value="true"/>
+  </properties>
+ </tile>
+ <tile id="31" probability="0.01">
+  <properties>
+   <property name="solid" type="bool" value="true"/>
+  </properties>
+ </tile>
+ <tile id="37" probability="0.01">
+  <properties>
+   <property name="solid" type="bool" value="true"/>
+  </properties>
+ </tile>
+ <tile id="38" probability="0.01">
+  <properties>
+   <property name="solid" type="bool" value="true"/>
+  </properties>
+ </tile>
+ <tile id="39" probability="0.01">
+  <properties>
+   <property name="solid" type="bool" value="true"/>
+  </properties>
+ </tile>
+ <tile id="45" probability="0">
+  <properties>
+   <property name="solid" type="bool" value="true"/>
+  </properties>
+ </tile>
+ <tile id="46" probability="0.01">
+  <properties>
+   <property name="solid" type="bool" value="true"/>
+  </properties>
+ </tile>
+ <tile id="47" probability="0.01">
+  <properties>
+   <property name="solid" type="bool" value="true"/>
+  </properties>
+ </tile>
  <wangsets>
   <wangset name="Desert" type="corner" tile="5">
    <wangcolor name="Desert" color="#ff0000" tile="29" probability="1"/>
