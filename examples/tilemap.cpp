@@ -38,7 +38,7 @@ struct level : orrery::nodes::node {
         const Rectangle b = map->pixelbounds();
         box.x = b.x + b.width / 2, box.y = b.y + b.height / 2;
         while (map->solidat({box.x, box.y}) && box.x < b.x + b.width) box.x += float(map->tilewidth);
-        camera.target = {box.x, box.y};
+        camera.target = {box.x + box.width / 2, box.y + box.height / 2};
     }
     void tick() override {
         tiles.tick();
