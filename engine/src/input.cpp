@@ -25,6 +25,7 @@ void clear(events& e) {
 GLFWkeyfun raylibkey = nullptr;
 GLFWcharfun raylibchar = nullptr;
 GLFWmousebuttonfun raylibbutton = nullptr;
+GLFWscrollfun raylibscroll = nullptr;
 
 // raylib keeps its own state from the same events, so it is told first
 void keycallback(GLFWwindow* w, int key, int scancode, int action, int mods) {
@@ -40,6 +41,13 @@ void charcallback(GLFWwindow* w, unsigned int codepoint) {
 void buttoncallback(GLFWwindow* w, int button, int action, int mods) {
     if (raylibbutton != nullptr) raylibbutton(w, button, action, mods);
     onbutton(button, action == GLFW_PRESS, GetMousePosition());
+}
+
+// raylib keeps only the last wheel event of a frame: three steps in one frame were one
+void scrollcallback(GLFWwindow* w, double x, double y) {
+    if (raylibscroll != nullptr) raylibscroll(w, x, y);
+    pending->wheel.x += static_cast<float>(x);
+    pending->wheel.y += static_cast<float>(y);
 }
 #endif
 
@@ -87,16 +95,22 @@ void attach() {
     if (chr != charcallback) raylibchar = chr;
     const GLFWmousebuttonfun button = glfwSetMouseButtonCallback(w, buttoncallback);
     if (button != buttoncallback) raylibbutton = button;
+    const GLFWscrollfun scroll = glfwSetScrollCallback(w, scrollcallback);
+    if (scroll != scrollcallback) raylibscroll = scroll;
 #endif
 }
 
 void sample() {
     attach();
-    const Vector2 delta = GetMouseDelta(), wheel = GetMouseWheelMoveV();
+    const Vector2 delta = GetMouseDelta();
     pending->movement.x += delta.x;
     pending->movement.y += delta.y;
+#if !defined(ORRERY_GLFW)
+    // No callback to sum it in: raylib's wheel, a frame at a time
+    const Vector2 wheel = GetMouseWheelMoveV();
     pending->wheel.x += wheel.x;
     pending->wheel.y += wheel.y;
+#endif
 }
 
 void advance() {
