@@ -49,6 +49,7 @@ check "sprites --missing" 5,5=40,44,52 210,75=255,0,255 230,75=0,0,0 376,76=40,2
 grep -q 'cannot load texture ".*/missing.png": no such file' "$work/sprites_--missing.out" ||
   fail "sprites --missing: no error line naming the file"
 check breakout 5,5=20,24,36 300,100=255,255,255
+check actions 5,300=20,24,36 320,200=230,180,30
 # Tiled's desert, the box in the middle of the view and sand around it
 check tilemap 320,180=230,60,60 100,300=255,208,148 300,300=221,183,134
 # A map that is not there: its error line, and an empty level around the box
