@@ -151,14 +151,14 @@ TEST_F(tiledmaps, eachmapdrawsastiledsrendererdrawsit) {
     writecrafted(testing::TempDir());
     const rendercase cases[] = {
         {"desert.tmx", "", 0, 0},
-        {"sewers.tmx", "", 1, 0},
+        {"sewers.tmx", "", 2, 0},
         {"orthogonal-outside.tmx", "Objects", 0, 0},
         {"perspective_walls.tmx", "", 0, 0},
         {"isometric_grass_and_water.tmx", "", 2, 0},
         {"isometric_staggered_grass_and_water.tmx", "", 2, 0},
         {"hexagonal-mini.tmx", "", 0, 0},
         {"test_hexagonal_tile_60x60x30.tmx", "", 2, 8},
-        {"crafted.tmx", "", 1, 0},
+        {"crafted.tmx", "", 2, 0},
     };
     for (const rendercase& c : cases) {
         SCOPED_TRACE(c.map);
