@@ -5,12 +5,13 @@
 //
 // Arrow keys walk. The map is examples/assets/tiled/desert.tmx, one of Tiled's own examples,
 // whose rocks and cacti are solid; the camera follows the box and stops at the map's edges
-#include <raylib.h>   // Required for: BeginMode2D(), DrawRectangleRec(), DrawText()
-#include <raymath.h>  // Required for: Vector2Lerp(), Clamp()
+#include <raylib.h>  // Required for: DrawRectangleLinesEx(), DrawText(), KEY_LEFT, ...
 
 #include <cstdio>
 #include <orrery/assets>
 #include <orrery/input>
+#include <orrery/scenes/camera>
+#include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/tiled>
 #include <orrery/tilemap>
@@ -23,59 +24,35 @@ crier::ErrorLevel crier::level(2);
 constexpr int WIDTH = 640, HEIGHT = 360;
 constexpr float SPEED = 160;  // Pixels a second
 
-// The map and the box, drawn through the camera
-struct level : orrery::nodes::node {
-    orrery::tilemap* map = nullptr;
-    orrery::nodes::tiled tiles;
-    Rectangle box{0, 0, 20, 20};
-    Camera2D camera{{WIDTH / 2.0f, HEIGHT / 2.0f}, {0, 0}, 0, 1};
+// The box: walks on the arrow keys, swept against the map's solid tiles
+struct walker : orrery::nodes::colored {
+    const orrery::tilemap* map = nullptr;
     double tickseconds = 1.0 / 60;
 
-    void boot() override {
-        tiles.map = map;
-        tiles.tickseconds = tickseconds;
-        // The first free cell from the middle of the map
-        const Rectangle b = map->pixelbounds();
-        box.x = b.x + b.width / 2, box.y = b.y + b.height / 2;
-        while (map->solidat({box.x, box.y}) && box.x < b.x + b.width) box.x += float(map->tilewidth);
-        camera.target = {box.x + box.width / 2, box.y + box.height / 2};
-    }
+    walker() : colored(Color{230, 60, 60, 255}, 0, 0, 20, 20) {}
     void tick() override {
-        tiles.tick();
         Vector2 d{0, 0};
         const float step = SPEED * float(tickseconds);
         if (orrery::input::down(KEY_LEFT)) d.x -= step;
         if (orrery::input::down(KEY_RIGHT)) d.x += step;
         if (orrery::input::down(KEY_UP)) d.y -= step;
         if (orrery::input::down(KEY_DOWN)) d.y += step;
-        const orrery::mapsweep s = map->sweep(box, d);
-        box.x = s.pos.x, box.y = s.pos.y;
-        // Eased toward the box, then held inside the map
-        camera.target = Vector2Lerp(camera.target, {box.x + box.width / 2, box.y + box.height / 2}, 0.15f);
-        const Rectangle b = map->pixelbounds();
-        camera.target.x = Clamp(camera.target.x, b.x + WIDTH / 2.0f,
-                                std::max(b.x + WIDTH / 2.0f, b.x + b.width - WIDTH / 2.0f));
-        camera.target.y = Clamp(camera.target.y, b.y + HEIGHT / 2.0f,
-                                std::max(b.y + HEIGHT / 2.0f, b.y + b.height - HEIGHT / 2.0f));
+        pos = map->sweep(bounds(), d).pos;
     }
     void draw() override {
-        BeginMode2D(camera);
-        tiles.draw();
-        DrawRectangleRec(box, Color{230, 60, 60, 255});
-        DrawRectangleLinesEx(box, 2, Color{60, 10, 10, 255});
-        EndMode2D();
+        colored::draw();
+        DrawRectangleLinesEx(bounds(), 2, Color{60, 10, 10, 255});
     }
-    void exit() override {}
 };
 
 // What the view holds, in screen space over the level
 struct hud : orrery::nodes::node {
-    const level* world = nullptr;
+    const orrery::nodes::tiled* tiles = nullptr;
     void boot() override {}
     void tick() override {}
     void draw() override {
         DrawRectangle(8, 8, 230, 26, Color{0, 0, 0, 160});
-        DrawText(TextFormat("tiles drawn %lld", static_cast<long long>(world->tiles.drawncells)), 16, 14, 16,
+        DrawText(TextFormat("tiles drawn %lld", static_cast<long long>(tiles->drawncells)), 16, 14, 16,
                  RAYWHITE);
     }
     void exit() override {}
@@ -87,7 +64,9 @@ public:
     example::capture shot;
     orrery::assets store;
     orrery::tilemap map;
-    level world;
+    orrery::nodes::tiled tiles;
+    walker player;
+    orrery::nodes::camera view;
     hud overlay;
     std::string file;
     bool log = false;
@@ -100,18 +79,33 @@ public:
         tickrate = 60;
         map.load(file);
         map.bind(store);
-        world.map = &map;
-        world.tiles.missing = store.placeholder();
-        world.tickseconds = tickseconds();
-        overlay.world = &world;
+        tiles.map = &map;
+        tiles.missing = store.placeholder();
+        tiles.tickseconds = tickseconds();
+        // The first free cell from the middle of the map
+        const Rectangle b = map.pixelbounds();
+        player.map = &map;
+        player.tickseconds = tickseconds();
+        player.pos = {b.x + b.width / 2, b.y + b.height / 2};
+        while (map.solidat(player.pos) && player.pos.x < b.x + b.width) player.pos.x += float(map.tilewidth);
+        // Eased after the box's middle, and held inside the map
+        view.nodes = {&tiles, &player};
+        view.followed = &player;
+        view.aim = {player.size.x / 2, player.size.y / 2};
+        view.smoothing = 0.85f;
+        view.limits = b;
+        view.offset = {WIDTH / 2.0f, HEIGHT / 2.0f};
+        view.target = {player.pos.x + view.aim.x, player.pos.y + view.aim.y};
+        view.tickseconds = tickseconds();
+        overlay.tiles = &tiles;
         s.clear = map.background.a > 0 ? map.background : Color{20, 20, 28, 255};
-        s.nodes = {&world, &overlay, &shot};
+        s.nodes = {&view, &overlay, &shot};
         s.boot();
     }
     void tick() override {
         for (int32_t n = dueticks(); n > 0; n--) {
             s.tick();
-            if (log && ++ticks % tickrate == 0) std::printf("player %.1f %.1f\n", world.box.x, world.box.y);
+            if (log && ++ticks % tickrate == 0) std::printf("player %.1f %.1f\n", player.pos.x, player.pos.y);
         }
     }
     void draw() override { s.draw(); }

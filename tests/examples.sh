@@ -50,6 +50,8 @@ grep -q 'cannot load texture ".*/missing.png": no such file' "$work/sprites_--mi
   fail "sprites --missing: no error line naming the file"
 check breakout 5,5=20,24,36 300,100=255,255,255
 check actions 5,300=20,24,36 320,200=230,180,30
+# The player at the centre of the 480 x 270 screen, grass round it
+check world 240,135=240,200,60 100,100=70,140,60
 # Tiled's desert, the box in the middle of the view and sand around it
 check tilemap 320,180=230,60,60 100,300=255,208,148 300,300=221,183,134
 # A map that is not there: its error line, and an empty level around the box
