@@ -54,8 +54,8 @@ check actions 5,300=20,24,36 320,200=230,180,30
 check world 240,135=240,200,60 100,100=70,140,60
 # Tiled's desert, the box in the middle of the view and sand around it
 check tilemap 320,180=230,60,60 100,300=255,208,148 300,300=221,183,134
-# A map that is not there: its error line, and an empty level around the box
-check "tilemap --map nothere.tmx" 2,2=230,60,60 100,300=20,20,28
+# A map that is not there: its error line, and the box alone in the middle
+check "tilemap --map nothere.tmx" 325,185=230,60,60 100,300=20,20,28
 grep -q 'tilemap "nothere.tmx": cannot be read' "$work/tilemap_--map_nothere.tmx.out" ||
   fail "tilemap --map: no error line naming the file"
 
