@@ -342,6 +342,10 @@ TEST(tilemaps, badmapsgiveanerrorandloadwhattheycan) {
         {"not XML", "<map><layer>", false, "is not XML"},
         {"not a map", "<tileset/>", false, "has no map element"},
         {"bad JSON", "{\"layers\": [", false, "is not JSON"},
+        {"a chunk whose data is neither list nor text",
+         R"({"infinite": true, "tilewidth": 8, "tileheight": 8, "layers": [{"type": "tilelayer", "name": "c",)"
+         R"( "chunks": [{"x": -2, "y": 0, "width": 2, "height": 1, "data": 5}]}]})",
+         true, "its data is neither a list nor a string"},
         {"an unknown orientation", R"(<map orientation="spherical"/>)", false,
          "unknown orientation \"spherical\""},
         {"a short layer", map(layer(R"(encoding="csv">1,2,3)")), true, "3 tiles where its size holds 8"},

@@ -645,6 +645,7 @@ struct jsonreader {
             decodetiles(r, l.name, d.get<std::string>(), encoding.empty() ? "base64" : encoding, compression,
                         cells, gids);
         } else {
+            gids.assign(size_t(cells), 0);
             r.fault("layer \"%s\": its data is neither a list nor a string", l.name.c_str());
         }
     }
