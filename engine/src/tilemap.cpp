@@ -885,11 +885,20 @@ bool tilemap::load(const std::string& file) {
         }
         xml.layers(layers, m);
     }
-    if (!sane(width, height) || tilewidth < 0 || tileheight < 0) {
+    const auto pixels = [](int32_t v) { return v >= 0 && v <= MAXTILESIZE; };
+    if (!sane(width, height) || !pixels(tilewidth) || !pixels(tileheight) || !pixels(hexsidelength)) {
         r.fault("a size of %d by %d tiles of %d by %d pixels", width, height, tilewidth, tileheight);
-        width = height = tilewidth = tileheight = 0;
+        width = height = tilewidth = tileheight = hexsidelength = 0;
     }
     for (tileset& t : tilesets) {
+        // Sizes past these would overflow the arithmetic that cuts the picture
+        if (!pixels(t.tilewidth) || !pixels(t.tileheight) || !pixels(t.spacing) || !pixels(t.margin) ||
+            !sane(t.columns, 1) || !sane(t.tilecount, 1) || !pixels(t.imagewidth) || !pixels(t.imageheight)) {
+            r.fault("tileset \"%s\": tiles of %d by %d pixels, spacing %d, margin %d", t.name.c_str(),
+                    t.tilewidth, t.tileheight, t.spacing, t.margin);
+            t.tilewidth = t.tileheight = t.spacing = t.margin = t.columns = t.tilecount = t.imagewidth =
+                t.imageheight = 0;
+        }
         columns(t, t.imagewidth, t.imageheight);
         std::sort(t.tiles.begin(), t.tiles.end(),
                   [](const tileinfo& a, const tileinfo& b) { return a.id < b.id; });
@@ -989,11 +998,12 @@ Rectangle tilemap::pixelbounds() const {
         case maporientation::STAGGERED:
         case maporientation::HEXAGONAL: {
             const hexgrid g = grid();
+            const int64_t cx = x0, cy = y0, cw = w, ch = h;  // Cells times pixels pass 2^31
             if (staggerx)
-                return {float(x0 * g.colw), float(y0 * (g.th + g.sidey)), float(w * g.colw + g.offx),
-                        float(h * (g.th + g.sidey) + (w > 1 ? g.rowh : 0))};
-            return {float(x0 * (g.tw + g.sidex)), float(y0 * g.rowh),
-                    float(w * (g.tw + g.sidex) + (h > 1 ? g.colw : 0)), float(h * g.rowh + g.offy)};
+                return {float(cx * g.colw), float(cy * (g.th + g.sidey)), float(cw * g.colw + g.offx),
+                        float(ch * (g.th + g.sidey) + (w > 1 ? g.rowh : 0))};
+            return {float(cx * (g.tw + g.sidex)), float(cy * g.rowh),
+                    float(cw * (g.tw + g.sidex) + (h > 1 ? g.colw : 0)), float(ch * g.rowh + g.offy)};
         }
         case maporientation::ORTHOGONAL:
             break;
