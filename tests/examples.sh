@@ -57,6 +57,12 @@ check "settings --name Ada --volume 0.25 --mute --log" 5,5=30,30,40
 check "settings --log" 5,5=30,30,40 120,70=78,15,20 30,115=255,255,255
 grep -qx 'loaded runs 1 volume 0.25 mute on name Ada' "$work/settings_--log.out" ||
   fail "settings: the second run read $(head -n 1 "$work/settings_--log.out")"
+# Tiled's desert, the box in the middle of the view and sand around it
+check tilemap 320,180=230,60,60 100,300=255,208,148 300,300=221,183,134
+# A map that is not there: its error line, and the box alone in the middle
+check "tilemap --map nothere.tmx" 325,185=230,60,60 100,300=20,20,28
+grep -q 'tilemap "nothere.tmx": cannot be read' "$work/tilemap_--map_nothere.tmx.out" ||
+  fail "tilemap --map: no error line naming the file"
 
 [ $failures -eq 0 ] && echo "examples: all checks passed"
 exit $((failures > 0))

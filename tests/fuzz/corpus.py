@@ -6,6 +6,9 @@ fuzzer starts from the shapes the parsers expect; the same seeds, replayed by th
 are the regression test of every target.
     tests/fuzz/corpus.py OUTDIR
 """
+import base64
+import gzip
+import json
 import os
 import random
 import struct
@@ -117,6 +120,32 @@ def main():
                      settings(b"flag = maybe\nwhole = 99999999999999999999\n= 3\nno equals\nword = \"open\n\xff\xfe\n"),
                      settings(b"number = nan\n", b"\x01" + bytes(8) + b"\x7f\xf0" + bytes(6) + b"\x05line\n\x02\x01\"\x00")],
     }
+    # Tiled's example maps as the repository keeps them, and one of each layer encoding
+    maps = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "assets", "tiled")
+    corpus["tilemap"] = [open(os.path.join(maps, name), "rb").read()
+                         for name in sorted(os.listdir(maps)) if name.endswith(".tmx")]
+    cells = [1, 2, 0x80000001, 3, 0, 4]
+    raw = b"".join(c.to_bytes(4, "little") for c in cells)
+    for encoding, compression, data in (("csv", "", ",".join(map(str, cells)).encode()),
+                                        ("base64", "", base64.b64encode(raw)),
+                                        ("base64", "zlib", base64.b64encode(zlib.compress(raw))),
+                                        ("base64", "gzip", base64.b64encode(gzip.compress(raw)))):
+        corpus["tilemap"].append(
+            b'<map orientation="orthogonal" width="3" height="2" tilewidth="8" tileheight="8">'
+            b'<tileset firstgid="1" name="t" tilewidth="8" tileheight="8" tilecount="4" columns="2">'
+            b'<image source="t.png" width="16" height="16"/><tile id="0"><properties>'
+            b'<property name="solid" type="bool" value="true"/></properties></tile>'
+            b'<tile id="2"><animation><frame tileid="2" duration="50"/><frame tileid="3" duration="70"/>'
+            b'</animation></tile></tileset><layer name="l" width="3" height="2"><data encoding="' +
+            encoding.encode() + b'"' + (b' compression="' + compression.encode() + b'"' if compression else b"") +
+            b">" + data + b"</data></layer></map>")
+    corpus["tilemap"].append(json.dumps({
+        "orientation": "staggered", "staggeraxis": "x", "infinite": True, "width": 4, "height": 4,
+        "tilewidth": 16, "tileheight": 8, "tilesets": [{"firstgid": 1, "tilewidth": 16, "tileheight": 8,
+                                                         "tilecount": 2, "columns": 2, "image": "s.png",
+                                                         "imagewidth": 32, "imageheight": 8}],
+        "layers": [{"type": "group", "layers": [{"type": "tilelayer", "name": "c", "chunks": [
+            {"x": -2, "y": -1, "width": 2, "height": 1, "data": [1, 2]}]}]}]}).encode())
     for _ in range(8):
         corpus["textinput"].append(bytes(seeds.randrange(256) for _ in range(seeds.randrange(8, 96))))
         corpus["numbers"].append(bytes(seeds.randrange(256) for _ in range(120)))

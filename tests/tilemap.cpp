@@ -1,0 +1,399 @@
+// Tiled's maps loaded in every encoding and format, their objects and properties, bad maps,
+// and the solid tiles queried and swept against; no window needed
+#include <raylib.h>
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <orrery/tilemap>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "capture.h"
+
+namespace {
+
+const std::string MAPS = ORRERY_MAPDIR;
+
+}  // namespace
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::string s;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    char b[4096];
+    size_t n;
+    while (f != nullptr && (n = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, n);
+    if (f != nullptr) std::fclose(f);
+    return s;
+}
+
+void write(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+std::string b64(const std::string& bytes) {
+    static const char* A = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const uint32_t v =
+            uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        for (int k = 3; k >= 0; k--) out += A[(v >> (6 * k)) & 63];
+    }
+    if (i < bytes.size()) {
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        out += A[(v >> 18) & 63];
+        out += A[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? A[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::string deflated(const std::string& raw, bool gzip) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, gzip ? 31 : 15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(raw.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    z.avail_in = uInt(raw.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::string zstded(const std::string& raw) {
+    std::string out(ZSTD_compressBound(raw.size()), '\0');
+    out.resize(ZSTD_compress(out.data(), out.size(), raw.data(), raw.size(), 3));
+    return out;
+}
+
+// A layer's gids as little-endian bytes, as Tiled's base64 forms hold them
+std::string bytesof(const std::vector<uint32_t>& gids) {
+    std::string s;
+    for (uint32_t g : gids)
+        for (int k = 0; k < 4; k++) s += char((g >> (8 * k)) & 0xff);
+    return s;
+}
+
+std::string csvof(const std::vector<uint32_t>& gids) {
+    std::string s;
+    for (size_t i = 0; i < gids.size(); i++) s += (i ? "," : "") + std::to_string(gids[i]);
+    return s;
+}
+
+// The loader's view of one map: its layers' cells, what the test compares between forms
+std::vector<std::vector<uint32_t>> cellsof(const orrery::tilemap& m) {
+    std::vector<std::vector<uint32_t>> out;
+    for (const orrery::maplayer& l : m.layers)
+        if (l.kind == orrery::layerkind::TILES) out.push_back(l.gids);
+    return out;
+}
+
+}  // namespace
+
+// desert.tmx written again in every layer encoding Tiled has, as TMX and as JSON, with
+// its tileset external, and once by Tiled's own JSON export: each loads to the same tiles
+TEST(tilemaps, everyencodingandformatloadsthesametiles) {
+    orrery::tilemap original;
+    ASSERT_TRUE(original.load(MAPS + "desert.tmx"));
+    const std::vector<uint32_t> gids = original.layers.at(0).gids;
+    ASSERT_EQ(gids.size(), 1600u);
+    const std::string dir = testing::TempDir();
+    write(dir + "desert.tsx", slurp(MAPS + "desert.tsx"));
+    struct form {
+        const char* name;
+        const char* encoding;
+        const char* compression;
+        std::string data;
+    };
+    const std::string raw = bytesof(gids);
+    const form forms[] = {
+        {"csv", "csv", "", csvof(gids)},
+        {"base64", "base64", "", b64(raw)},
+        {"zlib", "base64", "zlib", b64(deflated(raw, false))},
+        {"gzip", "base64", "gzip", b64(deflated(raw, true))},
+        {"zstd", "base64", "zstd", b64(zstded(raw))},
+    };
+    const std::string head = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="40" height="40" tilewidth="32" tileheight="32" infinite="0">
+ <tileset firstgid="1" source="desert.tsx"/>
+ <layer id="1" name="Ground" width="40" height="40">
+)";
+    for (const form& f : forms) {
+        SCOPED_TRACE(f.name);
+        std::string xml = head + "  <data encoding=\"" + f.encoding + "\"";
+        if (*f.compression) xml += std::string(" compression=\"") + f.compression + "\"";
+        xml += ">" + f.data + "</data>\n </layer>\n</map>\n";
+        write(dir + "form.tmx", xml);
+        std::string json =
+            R"({"orientation":"orthogonal","width":40,"height":40,"tilewidth":32,"tileheight":32,)"
+            R"("tilesets":[{"firstgid":1,"source":"desert.tsx"}],"layers":[{"type":"tilelayer","name":"Ground",)"
+            R"("width":40,"height":40,)";
+        if (std::string(f.encoding) == "csv") {
+            json += "\"data\":[" + f.data + "]";
+        } else {
+            json += std::string("\"encoding\":\"base64\",\"compression\":\"") + f.compression +
+                    "\",\"data\":\"" + f.data + "\"";
+        }
+        json += "}]}";
+        write(dir + "form.json", json);
+        for (const char* file : {"form.tmx", "form.json"}) {
+            SCOPED_TRACE(file);
+            orrery::tilemap m;
+            ASSERT_TRUE(m.load(dir + file));
+            EXPECT_EQ(cellsof(m), cellsof(original));
+            ASSERT_EQ(m.tilesets.size(), 1u);
+            EXPECT_EQ(m.tilesets[0].spacing, 1);
+            EXPECT_EQ(m.tilesets[0].margin, 1);
+            EXPECT_EQ(m.tilesets[0].columns, 8);
+        }
+    }
+    // The whole file gzipped, as Tiled saves .tmx.gz
+    write(dir + "form.tmx",
+          head + "  <data encoding=\"csv\">" + csvof(gids) + "</data>\n </layer>\n</map>\n");
+    write(dir + "form.tmx.gz", deflated(slurp(dir + "form.tmx"), true));
+    orrery::tilemap zipped;
+    ASSERT_TRUE(zipped.load(dir + "form.tmx.gz"));
+    EXPECT_EQ(cellsof(zipped), cellsof(original));
+    // Tiled's own JSON, tilesets embedded
+    const std::string exported = dir + "exported.json";
+    const std::string run = "QT_QPA_PLATFORM=offscreen tiled --embed-tilesets --export-map json '" + MAPS +
+                            "orthogonal-outside.tmx' '" + exported + "' 2>/dev/null";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    orrery::tilemap fromtmx, fromjson;
+    ASSERT_TRUE(fromtmx.load(MAPS + "orthogonal-outside.tmx"));
+    ASSERT_TRUE(fromjson.load(exported));
+    EXPECT_EQ(cellsof(fromjson), cellsof(fromtmx));
+    ASSERT_EQ(fromjson.layers.size(), fromtmx.layers.size());
+    EXPECT_EQ(fromjson.layers.back().objects.size(), fromtmx.layers.back().objects.size());
+}
+
+// orthogonal-outside.tmx's objects, each shape as Tiled wrote it, with its properties
+TEST(tilemaps, objectsreadbackwiththeirshapesandproperties) {
+    orrery::tilemap m;
+    ASSERT_TRUE(m.load(MAPS + "orthogonal-outside.tmx"));
+    const orrery::property* tint = orrery::findproperty(m.properties, "enemyTint");
+    ASSERT_NE(tint, nullptr);
+    EXPECT_EQ(tint->type, "color");
+    const Color c = tint->ascolor();
+    EXPECT_EQ(c.r, 0xa3);
+    EXPECT_EQ(c.g, 0x36);
+    EXPECT_EQ(c.b, 0x36);
+    EXPECT_EQ(c.a, 0xff);
+    const orrery::maplayer& objects = m.layers.back();
+    ASSERT_EQ(objects.kind, orrery::layerkind::OBJECTS);
+    ASSERT_EQ(objects.objects.size(), 29u);
+    const orrery::mapobject& maggots = objects.objects[0];
+    EXPECT_EQ(maggots.name, "maggots");
+    EXPECT_EQ(maggots.type, "location");
+    EXPECT_EQ(maggots.shape, orrery::objectshape::RECTANGLE);
+    EXPECT_EQ(maggots.pos.x, 435);
+    EXPECT_EQ(maggots.size.y, 99);
+    EXPECT_EQ(orrery::findproperty(maggots.properties, "spawncount")->asint(), 5);
+    EXPECT_EQ(orrery::findproperty(maggots.properties, "spawntype")->value, "maggot");
+    const orrery::mapobject& chest = objects.objects[1];
+    EXPECT_EQ(chest.shape, orrery::objectshape::ELLIPSE);
+    EXPECT_EQ(orrery::findproperty(chest.properties, "script")->type, "file");
+    const orrery::mapobject& fixture = objects.objects[2];
+    EXPECT_EQ(fixture.shape, orrery::objectshape::POLYGON);
+    ASSERT_EQ(fixture.points.size(), 16u);
+    EXPECT_EQ(fixture.points[1].x, 55);
+    EXPECT_EQ(fixture.points[1].y, -23);
+    EXPECT_TRUE(orrery::findproperty(fixture.properties, "static")->asbool());
+    EXPECT_EQ(objects.objects[3].shape, orrery::objectshape::POLYLINE);
+    EXPECT_EQ(objects.objects[3].points.size(), 5u);
+    const orrery::mapobject& flipped = objects.objects[7];
+    EXPECT_EQ(flipped.shape, orrery::objectshape::TILE);
+    EXPECT_EQ(flipped.gid & orrery::GIDMASK, 282u);
+    EXPECT_TRUE(flipped.gid & orrery::FLIPPEDX);
+    EXPECT_FLOAT_EQ(flipped.pos.y, 235.333f);
+}
+
+// A small map of its own: solid tiles by property and by collision shape, an animated
+// tile, a flipped one, and a tile the tilesets do not know
+const char* SMALL = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" width="8" height="6" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="4" columns="2">
+  <image source="none.png" width="32" height="32"/>
+  <tile id="0"><properties><property name="solid" type="bool" value="true"/></properties></tile>
+  <tile id="1"><objectgroup><object id="1" x="0" y="8" width="16" height="8"/></objectgroup></tile>
+  <tile id="2"><animation><frame tileid="2" duration="100"/><frame tileid="3" duration="300"/></animation></tile>
+ </tileset>
+ <layer id="1" name="walls" width="8" height="6">
+  <data encoding="csv">
+1,1,1,1,1,1,1,1,
+1,0,0,0,0,0,0,1,
+1,0,0,0,2,0,0,1,
+1,0,0,3,0,0,0,1,
+1,0,0,0,0,0,1073741826,1,
+1,1,1,1,1,1,1,1
+</data>
+ </layer>
+</map>
+)";
+
+TEST(tilemaps, solidtilesanimationsandqueries) {
+    write(testing::TempDir() + "small.tmx", SMALL);
+    orrery::tilemap m;
+    ASSERT_TRUE(m.load(testing::TempDir() + "small.tmx"));
+    EXPECT_TRUE(m.solidat({1, 1}));
+    EXPECT_FALSE(m.solidat({17, 17}));
+    // The half-tile shape, bottom half; flipped top to bottom at (6, 4), the top half
+    EXPECT_FALSE(m.solidat({4 * 16 + 8, 2 * 16 + 4}));
+    EXPECT_TRUE(m.solidat({4 * 16 + 8, 2 * 16 + 12}));
+    EXPECT_TRUE(m.solidat({6 * 16 + 8, 4 * 16 + 4}));
+    EXPECT_FALSE(m.solidat({6 * 16 + 8, 4 * 16 + 12}));
+    // Frames by their durations, cycling
+    EXPECT_EQ(m.animated(3, 0), 3u);
+    EXPECT_EQ(m.animated(3, 99), 3u);
+    EXPECT_EQ(m.animated(3, 100), 4u);
+    EXPECT_EQ(m.animated(3, 399), 4u);
+    EXPECT_EQ(m.animated(3, 400), 3u);
+    EXPECT_EQ(m.animated(1, 1000), 1u);
+    int walls = 0;
+    m.eachsolid({0, 0, 128, 16}, [&walls](Rectangle) { walls++; });
+    EXPECT_EQ(walls, 8);
+    m.eachsolid({-1e30f, -1e30f, 3e30f, 3e30f}, [&walls](Rectangle) { walls++; });
+    EXPECT_EQ(walls, 8 + 26);
+}
+
+// Boxes of several sizes swept at every speed into walls, corners, a one-tile gap and
+// along a floor of many tiles: never inside a solid tile after a step, stopped exactly on
+// the face met, never held by a seam
+TEST(tilemaps, asweptboxneverentersasolidtileandslidesalongseams) {
+    write(testing::TempDir() + "small.tmx", SMALL);
+    orrery::tilemap m;
+    ASSERT_TRUE(m.load(testing::TempDir() + "small.tmx"));
+    const auto inside = [&m](Rectangle b) {
+        bool hit = false;
+        m.eachsolid(b, [&](Rectangle r) {
+            const float ox = std::min(b.x + b.width, r.x + r.width) - std::max(b.x, r.x);
+            const float oy = std::min(b.y + b.height, r.y + r.height) - std::max(b.y, r.y);
+            if (ox > 1e-3f && oy > 1e-3f) hit = true;
+        });
+        return hit;
+    };
+    struct sweepcase {
+        const char* what;
+        Rectangle box;
+        Vector2 step;
+        int steps;
+        Vector2 lands;  // Where the box ends
+    };
+    const sweepcase cases[] = {
+        {"right into the wall, slowly", {20, 20, 10, 10}, {0.7f, 0}, 200, {112 - 10, 20}},
+        {"right into the wall, faster than a tile a step", {20, 20, 10, 10}, {500, 0}, 3, {102, 20}},
+        {"left into the wall", {60, 20, 12, 12}, {-33.3f, 0}, 10, {16, 20}},
+        {"down onto the floor", {20, 20, 10, 10}, {0, 9.9f}, 20, {20, 80 - 10}},
+        {"up into the ceiling", {20, 60, 10, 10}, {0, -1000}, 1, {20, 16}},
+        {"into a corner, unequal distances", {30, 40, 10, 10}, {-3, 5}, 50, {16, 70}},
+        {"along the floor across every seam", {18, 74, 10, 6}, {2.5f, 3}, 60, {102, 74}},
+        {"into the half-tile's side", {18, 70, 10, 10}, {2.5f, 3}, 60, {86, 70}},
+        {"a box exactly a gap wide", {16, 17, 16, 16}, {0, -0.5f}, 10, {16, 16}},
+        {"onto the half-tile's top face", {66, 20, 10, 10}, {0, 4}, 20, {66, 40 - 10}},
+    };
+    for (const sweepcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rectangle b = c.box;
+        for (int i = 0; i < c.steps; i++) {
+            const orrery::mapsweep s = m.sweep(b, c.step);
+            b.x = s.pos.x, b.y = s.pos.y;
+            ASSERT_FALSE(inside(b)) << "step " << i << " at " << b.x << ", " << b.y;
+        }
+        EXPECT_FLOAT_EQ(b.x, c.lands.x);
+        EXPECT_FLOAT_EQ(b.y, c.lands.y);
+    }
+}
+
+// Maps a careless or hostile hand made: one error line naming the file and what is wrong,
+// what can be loaded loaded, never a crash
+TEST(tilemaps, badmapsgiveanerrorandloadwhattheycan) {
+    const std::string dir = testing::TempDir();
+    const auto map = [](const std::string& layer, const std::string& extra = "") {
+        return std::string(
+                   R"(<map orientation="orthogonal" width="4" height="2" tilewidth="16" tileheight="16">)"
+                   R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="4" columns="2">)"
+                   R"(<image source="missing.png" width="32" height="32"/></tileset>)") +
+               extra + layer + "</map>";
+    };
+    const auto layer = [](const std::string& data) {
+        return R"(<layer name="l" width="4" height="2"><data )" + data + "</data></layer>";
+    };
+    struct badcase {
+        const char* what;
+        std::string text;
+        bool loads;
+        const char* says;
+    };
+    const badcase cases[] = {
+        {"not XML", "<map><layer>", false, "is not XML"},
+        {"not a map", "<tileset/>", false, "has no map element"},
+        {"bad JSON", "{\"layers\": [", false, "is not JSON"},
+        {"a chunk whose data is neither list nor text",
+         R"({"infinite": true, "tilewidth": 8, "tileheight": 8, "layers": [{"type": "tilelayer", "name": "c",)"
+         R"( "chunks": [{"x": -2, "y": 0, "width": 2, "height": 1, "data": 5}]}]})",
+         true, "its data is neither a list nor a string"},
+        {"an unknown orientation", R"(<map orientation="spherical"/>)", false,
+         "unknown orientation \"spherical\""},
+        {"a short layer", map(layer(R"(encoding="csv">1,2,3)")), true, "3 tiles where its size holds 8"},
+        {"a long layer", map(layer(R"(encoding="csv">1,2,3,4,1,2,3,4,1)")), true,
+         "9 tiles where its size holds 8"},
+        {"a gid beyond every tileset", map(layer(R"(encoding="csv">1,2,3,4,1,2,3,99)")), true,
+         "tile 99 belongs to no tileset"},
+        {"corrupt zlib", map(layer(R"(encoding="base64" compression="zlib">eJzLSM3JyQ)")), true,
+         "zlib stream is corrupt"},
+        {"corrupt zstd", map(layer(R"(encoding="base64" compression="zstd">KLUv/QBYAAAA)")), true,
+         "zstd stream is corrupt"},
+        {"bad base64", map(layer(R"(encoding="base64">@@@@)")), true, "base64 is damaged"},
+        {"an unknown encoding", map(layer(R"(encoding="rot13">x)")), true, "unknown encoding \"rot13\""},
+        {"an unknown compression", map(layer(R"(encoding="base64" compression="lz4">AAAA)")), true,
+         "unknown compression \"lz4\""},
+        {"a missing external tileset",
+         map(layer(R"(encoding="csv">0,0,0,0,0,0,0,0)"), R"(<tileset firstgid="5" source="gone.tsx"/>)"),
+         true, "its tileset"},
+        {"a huge layer",
+         R"(<map width="4" height="4" tilewidth="16" tileheight="16"><layer name="l" width="100000" height="100000"><data encoding="csv">1</data></layer></map>)",
+         true, "a size of 100000 by 100000 tiles"},
+        {"a compression bomb",
+         map(layer(R"(encoding="base64" compression="zlib">)" +
+                   b64(deflated(std::string(1 << 20, '\0'), false)))),
+         true, "zlib stream is corrupt or too long"},
+        {"groups nested without end",
+         "<map width=\"1\" height=\"1\">" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 200; i++) s += "<group>";
+                 for (int i = 0; i < 200; i++) s += "</group>";
+                 return s;
+             }() +
+             "</map>",
+         true, "groups nested more than 64 deep"},
+    };
+    for (const badcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(dir + "bad.tmx", c.text);
+        capturedstdout err;
+        orrery::tilemap m;
+        EXPECT_EQ(m.load(dir + "bad.tmx"), c.loads);
+        const std::string said = err.text();
+        EXPECT_NE(said.find("tilemap \"" + dir + "bad.tmx\""), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+    capturedstdout err;
+    orrery::tilemap none;
+    EXPECT_FALSE(none.load(dir + "nothere.tmx"));
+    EXPECT_NE(err.text().find("cannot be read"), std::string::npos);
+}
