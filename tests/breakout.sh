@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Breakout as a player runs it, on an Xvfb server of its own: xdotool clicks Start, moves
-# the paddle with Left, Right, A, D and the pointer, pauses with P, and Escape goes back to
-# the title and then closes the window; with --autoplay the game breaks bricks, loses its
-# lives, ends, and Play again starts the next. Standard output is the --log lines and nothing
+# the paddle with Left, Right, A, D and the pointer, pauses with P and when another window
+# takes the focus, and Escape goes back to the title and then closes the window; with
+# --autoplay the game breaks bricks, loses its lives, ends, and Play again starts the next. Standard output is the --log lines and nothing
 # else. With --memcheck both runs are under valgrind memcheck too: no error, nothing
 # definitely lost.
 #   tests/breakout.sh path/to/example-breakout [--memcheck]
@@ -94,6 +94,14 @@ pause() {
   waitpixel 5 300 20,24,36 "P pressed again, the veil gone"
 }
 
+# The root window taking the focus from the game pauses it, as any other window would; P plays on
+unfocus() {
+  xdotool windowfocus --sync "$(xwininfo -root | awk '/Window id:/ { print $4 }')"
+  waitpixel 5 300 8,10,15 "the focus gone to another window, the field veiled" || return 1
+  tap p
+  waitpixel 5 300 20,24,36 "P pressed once the focus came back, the veil gone"
+}
+
 # Escape on the title closes the window: the session must then end by itself, cleanly
 finish() {
   pressescape "$id"
@@ -109,7 +117,7 @@ finish() {
 # A player clicks Start, moves the paddle with the keys and the mouse, pauses, then goes back
 # to the title with Escape, which does not close the window while playing
 if start clicked; then
-  expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' && steer && pause &&
+  expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' && steer && pause && unfocus &&
     tap Escape && expect '^scene title$' 2
   finish
   want=$'scene title\nscene play\nscene title'

@@ -6,14 +6,34 @@ set(ORRERY_SHELL ${CMAKE_CURRENT_LIST_DIR}/shell.html)
 # Debian's emscripten finds its acorn only through NODE_PATH, and every link runs it
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 
-# Links `target` as NAME.html (with NAME.js and NAME.wasm beside it) on the shell page.
+# Links `target` as NAME.html (with NAME.js and NAME.wasm beside it) on the shell page,
+# which fits the canvas to the page:
+#   orrery_page(target [PLAIN] [INTEGER] [TITLE text])
+#   PLAIN    a page to publish: no status line and no output below the canvas
+#   INTEGER  scaled in whole steps only, for pixel art (below the program's size, as needed)
+#   TITLE    the page's title until the program opens its window (default: the target's name)
 # Debian's HTML minifier fails on optimised links, so the page is left as written
 function(orrery_page target)
+  cmake_parse_arguments(PARSE_ARGV 1 page "PLAIN;INTEGER" "TITLE" "")
+  set(ORRERY_PLAIN false)
+  set(ORRERY_INTEGER false)
+  if(page_PLAIN)
+    set(ORRERY_PLAIN true)
+  endif()
+  if(page_INTEGER)
+    set(ORRERY_INTEGER true)
+  endif()
+  set(ORRERY_TITLE ${target})
+  if(DEFINED page_TITLE)
+    set(ORRERY_TITLE ${page_TITLE})
+  endif()
+  set(shell ${CMAKE_CURRENT_BINARY_DIR}/${target}.shell.html)
+  configure_file(${ORRERY_SHELL} ${shell} @ONLY)
   set_target_properties(${target} PROPERTIES SUFFIX .html)
   set_property(GLOBAL APPEND PROPERTY ORRERY_PAGES ${target})
   target_link_options(${target} PRIVATE -sUSE_GLFW=3 -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1
-    "SHELL:--shell-file ${ORRERY_SHELL}")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ORRERY_SHELL})
+    "SHELL:--shell-file ${shell}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell})
 endfunction()
 
 # Preloads a file or a folder into the page of `target` at the same absolute path, so

@@ -1,7 +1,7 @@
 // orrery: the run loop
 #include <raylib.h>  // Required for: WindowShouldClose(), CloseWindow()
 #if defined(__EMSCRIPTEN__)
-#include <emscripten/emscripten.h>  // Required for: emscripten_set_main_loop_arg(), emscripten_cancel_main_loop()
+#include <emscripten/emscripten.h>  // Required for: emscripten_set_main_loop_arg(), emscripten_cancel_main_loop(), emscripten_force_exit()
 #endif
 
 #include <orrery/input>
@@ -27,12 +27,14 @@ struct frameloop {
 frameloop current;
 
 // raylib's WindowShouldClose() on the web waits through emscripten_sleep(), which
-// needs ASYNCIFY: the browser's frames are the wait here, and nothing asks to close
+// needs ASYNCIFY: the browser's frames are the wait here, and nothing asks to close.
+// A program that has finished ends its runtime, so the page can tell it has ended
 void onframe(void* loop) {
     const frameloop& l = *static_cast<frameloop*>(loop);
     if (l.step(l.arg)) return;
     emscripten_cancel_main_loop();
     l.finish(l.arg);
+    emscripten_force_exit(0);
 }
 
 }  // namespace
@@ -63,7 +65,11 @@ int orrery::run(program& app) {
         },
         [](void* p) {
             static_cast<program*>(p)->exit();
+#if !defined(__EMSCRIPTEN__)
+            // A page keeps its canvas and the last frame on it: closing would clear both,
+            // and the browser frees the context with the page
             CloseWindow();
+#endif
         },
         &app);
     return 0;

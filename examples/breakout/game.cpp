@@ -196,6 +196,8 @@ struct referee : ui::node {
             return;
         }
         if (input::pressed(KEY_P)) m.paused = !m.paused;
+        // A player who turned to another window or tab comes back to a paused game
+        if (input::current().unfocused) m.paused = true;
         if (m.paused) return;
         const controls c = m.app.options.autoplay ? m.pilot.steer(m.rules) : m.player();
         const int32_t count = m.rules.step(c);
