@@ -2,9 +2,9 @@
 # Breakout as a player runs it, on an Xvfb server of its own: xdotool clicks Start, moves
 # the paddle with Left, Right, A, D and the pointer, pauses with P and when another window
 # takes the focus, and Escape goes back to the title and then closes the window; with
-# --autoplay the game breaks bricks, loses its lives, ends, and Play again starts the next. Standard output is the --log lines and nothing
-# else. With --memcheck both runs are under valgrind memcheck too: no error, nothing
-# definitely lost.
+# --autoplay the game breaks bricks, loses its lives, ends, and Play again starts the next.
+# Standard output is the --log lines and nothing else. With --memcheck both runs are under
+# valgrind memcheck too: no error, nothing definitely lost.
 #   tests/breakout.sh path/to/example-breakout [--memcheck]
 set -u
 # shellcheck source-path=SCRIPTDIR source=script.sh

@@ -196,8 +196,9 @@ struct referee : ui::node {
             return;
         }
         if (input::pressed(KEY_P)) m.paused = !m.paused;
-        // A player who turned to another window or tab comes back to a paused game
-        if (input::current().unfocused) m.paused = true;
+        // A player who turned to another window or tab comes back to a paused game; the
+        // autopilot has no one to wait for
+        if (input::current().unfocused && !m.app.options.autoplay) m.paused = true;
         if (m.paused) return;
         const controls c = m.app.options.autoplay ? m.pilot.steer(m.rules) : m.player();
         const int32_t count = m.rules.step(c);
