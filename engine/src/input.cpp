@@ -1,6 +1,8 @@
 // orrery: the input latch, fed by the window's callbacks chained in front of raylib's
+#if defined(ORRERY_GLFW)
 #include <GLFW/glfw3.h>  // Required for: glfwGetCurrentContext(), glfwSet*Callback(), glfwGetWindowAttrib()
-#include <raylib.h>      // Required for: IsWindowReady(), GetMousePosition(), IsKeyDown(), ...
+#endif
+#include <raylib.h>  // Required for: IsWindowReady(), GetMousePosition(), GetMouseDelta(), ...
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/em_asm.h>  // Required for: EM_ASM_INT()
 #include <emscripten/html5.h>  // Required for: emscripten_set_wheel_callback(), emscripten_set_blur_callback(), ...
@@ -17,15 +19,6 @@ events buffers[2];
 events* pending = &buffers[0];
 events* latched = &buffers[1];
 
-GLFWkeyfun raylibkey = nullptr;
-GLFWcharfun raylibchar = nullptr;
-GLFWmousebuttonfun raylibbutton = nullptr;
-GLFWcursorposfun raylibcursor = nullptr;
-GLFWwindowfocusfun raylibfocus = nullptr;
-#if !defined(__EMSCRIPTEN__)
-GLFWscrollfun raylibscroll = nullptr;
-#endif
-
 bool hasfocus = true;  // The window's focus; in a browser, the page's
 bool shown = true;     // In a browser, whether the page is in view
 
@@ -35,6 +28,16 @@ void clear(events& e) {
     e.unfocused = false;
     e.overflow = 0;
 }
+
+#if defined(ORRERY_GLFW)
+GLFWkeyfun raylibkey = nullptr;
+GLFWcharfun raylibchar = nullptr;
+GLFWmousebuttonfun raylibbutton = nullptr;
+GLFWcursorposfun raylibcursor = nullptr;
+GLFWwindowfocusfun raylibfocus = nullptr;
+#if !defined(__EMSCRIPTEN__)
+GLFWscrollfun raylibscroll = nullptr;
+#endif
 
 // raylib keeps its own state from the same events, so it is told first
 void keycallback(GLFWwindow* w, int key, int scancode, int action, int mods) {
@@ -106,6 +109,7 @@ void scrollcallback(GLFWwindow* w, double x, double y) {
     onwheel(Vector2{static_cast<float>(x), static_cast<float>(y)});
 }
 #endif
+#endif
 
 template <typename T>
 int32_t countkeys(const events& e, int32_t key, T match) {
@@ -136,8 +140,12 @@ void keep(T* items, int32_t& count, const T& item, eventkind kind) {
 }  // namespace
 
 // Setting a callback hands back the one before it: ours again means already chained,
-// so this is cheap to repeat every frame and follows a window opened anew
+// so this is cheap to repeat every frame and follows a window opened anew. raylib's
+// platforms without GLFW (DRM on a bare Raspberry Pi, the windowless Memory one) have no
+// callbacks to chain into: there the latch holds what onkey(), onchar() and onbutton()
+// are told, and the travel and wheel sample() reads from raylib
 void attach() {
+#if defined(ORRERY_GLFW)
     if (!IsWindowReady()) return;
     GLFWwindow* w = glfwGetCurrentContext();
     if (w == nullptr) return;
@@ -160,9 +168,16 @@ void attach() {
     const GLFWscrollfun scroll = glfwSetScrollCallback(w, scrollcallback);
     if (scroll != scrollcallback) raylibscroll = scroll;
 #endif
+#endif
 }
 
-void sample() { attach(); }
+void sample() {
+    attach();
+#if !defined(ORRERY_GLFW)
+    onmove(GetMouseDelta());
+    onwheel(GetMouseWheelMoveV());
+#endif
+}
 
 void advance() {
     events* was = latched;
