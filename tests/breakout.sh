@@ -94,11 +94,15 @@ pause() {
   waitpixel 5 300 20,24,36 "P pressed again, the veil gone"
 }
 
-# The root window taking the focus from the game pauses it, as any other window would; P plays on
+# The root window taking the focus from the game pauses it, as any other window would; P plays
+# on. The pointer leaves the window first: with the focus on the root, X sends the keys to the
+# window under the pointer, and tells that window the focus came and went again
 unfocus() {
+  xdotool mousemove 1000 700
   xdotool windowfocus --sync "$(xwininfo -root | awk '/Window id:/ { print $4 }')"
   waitpixel 5 300 8,10,15 "the focus gone to another window, the field veiled" || return 1
-  tap p
+  xdotool windowfocus --sync "$id"
+  xdotool key --window "$id" p
   waitpixel 5 300 20,24,36 "P pressed once the focus came back, the veil gone"
 }
 
