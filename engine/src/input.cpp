@@ -104,6 +104,7 @@ void listen() {
     hasfocus = EM_ASM_INT({ return document.hasFocus() ? 1 : 0; }, 0) != 0;
 }
 #else
+// raylib keeps only the last wheel event of a frame: three steps in one frame were one
 void scrollcallback(GLFWwindow* w, double x, double y) {
     if (raylibscroll != nullptr) raylibscroll(w, x, y);
     onwheel(Vector2{static_cast<float>(x), static_cast<float>(y)});
