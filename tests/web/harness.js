@@ -24,6 +24,8 @@
 //                             everything not white starts in those ranges, ends below b
 //                             and is wider than w
 //   { "size": [w, h] }        the program's canvas is w by h pixels
+//   { "backing": [w, h] }     the canvas element holds w by h pixels (twice the program's
+//                             size, say, for one drawing at a pixel ratio of 2)
 //   { "box": [x, y, w, h] }   the canvas lies there on the page, in CSS pixels (within 1)
 //   { "scroll": [x, y] }      the page is scrolled that far
 //   { "state": "ended" }      window.orrery.state becomes that
@@ -98,11 +100,12 @@ async function canvasbox(doc) {
   return box;
 }
 
-// The program's canvas in its own pixels
+// The program's canvas in its own pixels, its window's, whatever the pixel ratio it draws at
 async function canvassize(doc) {
   return doc.evaluate(() => {
     const c = document.getElementById("canvas");
-    return [c.width, c.height];
+    const ratio = window.Module.pixelratio || 1;
+    return [c.width / ratio, c.height / ratio];
   });
 }
 
@@ -296,6 +299,9 @@ async function step(doc, s, cursor) {
     await canvasbox(doc);
     const [w, h] = await canvassize(doc);
     if (w !== s.size[0] || h !== s.size[1]) throw new failure(`the canvas is ${w}x${h}, not ${s.size[0]}x${s.size[1]}`);
+  } else if (s.backing) {
+    const got = await doc.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+    if (got[0] !== s.backing[0] || got[1] !== s.backing[1]) throw new failure(`the canvas holds ${got.join("x")} pixels, not ${s.backing.join("x")}`);
   } else if (s.box) {
     const box = await canvasbox(doc);
     const got = [box.x, box.y, box.width, box.height];
