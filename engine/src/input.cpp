@@ -69,10 +69,10 @@ void buttoncallback(GLFWwindow* w, int button, int action, int mods) {
 // Travel as raylib sees the pointer, scaled and offset as GetMousePosition() is; a pointer
 // raylib moved itself (SetMousePosition) travels from where it was put
 void cursorcallback(GLFWwindow* w, double x, double y) {
-    const Vector2 before = GetMousePosition();
+    const Vector2 from = GetMousePosition();
     if (raylibcursor != nullptr) raylibcursor(w, x, y);
-    const Vector2 after = GetMousePosition();
-    onmove(Vector2{after.x - before.x, after.y - before.y});
+    const Vector2 to = GetMousePosition();
+    onmove(Vector2{to.x - from.x, to.y - from.y});
 }
 
 void focuscallback(GLFWwindow* w, int focused) {
