@@ -241,6 +241,8 @@ constexpr int COMPOSITEDEPTH = 16;
 constexpr uint64_t MAXVERTICES = 1 << 16;
 // The largest font atlas the store builds, in pixels a side
 constexpr int64_t MAXATLAS = 8192;
+// How many times the size asked for a glyph may be, wide or tall
+constexpr int64_t GLYPHSCALE = 4;
 // The empty pixels raylib keeps around each glyph in its atlas
 constexpr int64_t PADDING = 4;
 
@@ -556,7 +558,10 @@ const char* fontcheck::load(int32_t size) {
         } else if (w == 0 || h == 0) {
             w = h = 0;  // No bitmap is made for it: an empty image
         }
-        if (w > MAXATLAS || h > MAXATLAS) return "glyphs too large";
+        // Glyphs many times the size asked for cost seconds to draw and megabytes to keep: real
+        // fonts draw theirs within about the size, a few bytes of a hostile one can ask for thousands
+        const int64_t most = std::min(MAXATLAS, GLYPHSCALE * size + 4 * PADDING);
+        if (w > most || h > most) return "glyphs too large";
         widths.push_back(w), heights.push_back(h);
     }
     if (widths.empty()) return "no glyphs for U+0020..U+007E";

@@ -1,5 +1,6 @@
-// Fuzz target: scene passes whose nodes add, remove and erase nodes, run passes inside
+// Fuzz target: scene passes whose nodes add and remove nodes, erase themselves, run passes inside
 // passes and switch scenes, each as the input says, at every boot, tick and exit
+#include <algorithm>
 #include <orrery/program>
 #include <orrery/scenes/scene>
 #include <vector>
@@ -29,7 +30,7 @@ struct scripted : orrery::nodes::node {
         if (s == nullptr || !script->more()) return;
         const uint8_t op = script->u8();
         scripted* other = pool[script->u8() % pool.size()];
-        switch (op % 9) {
+        switch (op % 8) {
             case 1:
                 s->add(other);
                 break;
@@ -37,8 +38,10 @@ struct scripted : orrery::nodes::node {
                 s->remove(other);
                 break;
             case 3:
-                s->nodes.remove(this);
-                break;  // Erased from the list directly
+                // Erased from the list directly, which a node may do to its own entry only: so
+                // only while it has one
+                if (std::count(s->nodes.begin(), s->nodes.end(), this) == 1) s->nodes.remove(this);
+                break;
             case 4:
                 if (depth < 4) {
                     depth++;
@@ -60,9 +63,6 @@ struct scripted : orrery::nodes::node {
                 break;
             case 7:
                 s->add(this);
-                break;
-            case 8:
-                s->nodes.push_front(other);
                 break;
             default:
                 break;

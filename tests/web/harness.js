@@ -3,9 +3,10 @@
 //   node harness.js ROOT CASES.json   (ROOT: the web build folder the pages are in)
 //
 // A case: { "name", "page" (path under ROOT), "query" (the program's arguments, as the
-// page takes them), "block" (address endings whose fetch fails), "missing" (address
-// endings answered 404), "fails" (a pattern: the case passes only if it fails with a
-// message matching it), "viewport" (puppeteer's, default 1000 x 800 at scale 1), "frame"
+// page takes them), "scale" (the device pixel ratio, default 1), "viewport" ([w, h], default
+// [1000, 800], or puppeteer's own settings: touch, a phone), "block" (address endings whose
+// fetch fails), "missing" (address endings answered 404), "fails" (a pattern: the case passes
+// only if it fails with a message matching it), "frame"
 // ([w, h]: the page inside an iframe of that size), "file" (opened from the disk, not
 // served), "state" (what the page must reach before the steps, default "running"), "steps" }.
 // Positions are the program's own pixels, mapped to the canvas wherever the page put it and
@@ -48,7 +49,8 @@
 //                             gamepad "index" (0 to 3) reads as connected (unless
 //                             "connected" is false), holding the buttons listed by the Gamepad
 //                             API's standard numbers, its axes as given (0 otherwise); with
-//                             "hold", the buttons are let go after that many milliseconds.
+//                             "hold", the buttons are let go after that many milliseconds;
+//                             each state lasts two of the page's frames, so a frame reads it
 //                             Needs the case's "gamepads": true, which puts a page script's
 //                             pads in place of navigator.getGamepads before the page loads
 "use strict";
@@ -389,11 +391,16 @@ async function step(doc, s, cursor) {
           }),
         };
       }, p, buttons);
+    // The program reads pads once a frame, and a loaded machine's frames come late: each
+    // state stays for two of the page's frames at least, so a frame reads it
+    const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     await setpad(s.pad, s.pad.buttons || []);
     if (s.pad.hold) {
       await sleep(s.pad.hold);
+      await frames();
       await setpad(s.pad, []);
     }
+    await frames();
   } else if (s.save) {
     const box = await canvasbox(doc);
     const below = await ((await doc.$("#output")) || (await doc.$("#canvas"))).boundingBox();
@@ -406,7 +413,11 @@ async function step(doc, s, cursor) {
 async function run(browser, base, root, c) {
   const page = await browser.newPage();
   try {
-    await page.setViewport(Object.assign({ width: 1000, height: 800, deviceScaleFactor: 1 }, c.viewport || {}));
+    // A viewport is [w, h] with "scale", or puppeteer's own settings
+    const viewport = Array.isArray(c.viewport)
+      ? { width: c.viewport[0], height: c.viewport[1], deviceScaleFactor: c.scale || 1 }
+      : Object.assign({ width: 1000, height: 800, deviceScaleFactor: 1 }, c.viewport || {});
+    await page.setViewport(viewport);
     if (c.block || c.missing) {
       const matches = (list, r) => (list || []).some((end) => new URL(r.url()).pathname.endsWith(end));
       await page.setRequestInterception(true);
