@@ -5,6 +5,8 @@
 //   --fps N       raylib's frame target; 0 for none (default 60)
 //   --log         one line on standard output per event: "key K", "char C" (the code
 //                 point) and "button B down X Y" / "button B up X Y"
+//   --travel      one line on standard output per tick the pointer moved or the wheel
+//                 turned in: "move DX DY" and "wheel X Y"
 #include <cstdio>
 #include <orrery/input>
 #include <orrery/scenes/node2d>
@@ -19,6 +21,7 @@ crier::ErrorLevel crier::level(2);
 struct tally : orrery::nodes::text {
     using text::text;
     bool log = false;
+    bool travel = false;
     long keys = 0, clicks = 0;
     std::string typed;
 
@@ -41,7 +44,11 @@ struct tally : orrery::nodes::text {
                 std::printf("button %d %s %d %d\n", b.button, b.down ? "down" : "up", int(b.at.x),
                             int(b.at.y));
         }
-        if (log) std::fflush(stdout);
+        if (travel && (e.movement.x != 0 || e.movement.y != 0))
+            std::printf("move %g %g\n", double(e.movement.x), double(e.movement.y));
+        if (travel && (e.wheel.x != 0 || e.wheel.y != 0))
+            std::printf("wheel %g %g\n", double(e.wheel.x), double(e.wheel.y));
+        if (log || travel) std::fflush(stdout);
         content =
             "keys: " + std::to_string(keys) + "\nclicks: " + std::to_string(clicks) + "\ntyped: " + typed;
         text::tick();
@@ -71,10 +78,11 @@ public:
 };
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--tickrate N", "--fps N", "--log"});
+    const example::options o = example::parse(argc, argv, {"--tickrate N", "--fps N", "--log", "--travel"});
     inputdemo app;
     app.tickrate = int32_t(o.number("--tickrate", 10, 1));
     app.fps = int(o.number("--fps", 60));
     app.count.log = o.has("--log");
+    app.count.travel = o.has("--travel");
     return example::run(app, app.shot, o);
 }

@@ -41,10 +41,10 @@ public:
         InitWindow(480, 240, "orrery: sprites");
         SetTargetFPS(60);
         tickrate = 60;
-        const std::string dir = ORRERY_ASSETDIR;  // Set by examples/CMakeLists.txt
-        const Texture2D* sheet = store.texture(dir + "/sheet.png");
+        // In orrery::assetdir(), put there by examples/CMakeLists.txt: the same name everywhere
+        const Texture2D* sheet = store.texture("sheet.png");
         // Asked for again, the sheet is the same texture: loaded once, freed once
-        const Texture2D* again = store.texture(dir + "/sheet.png");
+        const Texture2D* again = store.texture("sheet.png");
         if (again == sheet) crier::success("sheet.png asked for twice: one texture, id %u", sheet->id);
 
         walk.texture = sheet;
@@ -54,7 +54,7 @@ public:
         walk.fps = 8;
         turn.texture = sheet;
         turn.source = cell(0, 1);
-        crate.texture = missing ? store.texture(dir + "/missing.png") : again;
+        crate.texture = missing ? store.texture("missing.png") : again;
         crate.source = cell(1, 1);
         crate.flipx = true;
         gem.texture = again;

@@ -120,7 +120,7 @@ public:
 int main(int argc, char** argv) {
     const example::options o = example::parse(argc, argv, {"--map FILE", "--log"});
     tilemapexample app;
-    app.file = o.text("--map", std::string(ORRERY_ASSETDIR) + "/tiled/desert.tmx");
+    app.file = o.text("--map", "tiled/desert.tmx");  // In assetdir(), where orrery_assets() puts it
     app.log = o.has("--log");
     return example::run(app, app.shot, o);
 }

@@ -6,6 +6,7 @@
 //   --fps N       raylib's frame target (default 60)
 //   --log         one line on standard output per event: "button Start", "toggle Sound on",
 //                 "checkbox Grid off", "slider Volume 0.80", "submit TEXT"
+//   --highdpi     drawn at the screen's own pixels (FLAG_WINDOW_HIGHDPI), the window's size unchanged
 #include <cstdio>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/widgets>
@@ -34,9 +35,11 @@ public:
     example::capture shot;
     orrery::theme* look = orrery::DEFAULT;
     int fps = 60;
+    bool highdpi = false;
 
     const char* CONF() override { return "widgets.tdf"; }
     void boot() override {
+        if (highdpi) SetConfigFlags(FLAG_WINDOW_HIGHDPI);
         InitWindow(400, 320, "orrery: widgets");
         SetTargetFPS(fps);
         s.clear = look == orrery::LIGHT ? Color{235, 235, 240, 255} : Color{30, 30, 40, 255};
@@ -76,7 +79,7 @@ private:
 
 int main(int argc, char** argv) {
     const example::options o =
-        example::parse(argc, argv, {"--theme NAME", "--tickrate N", "--fps N", "--log"});
+        example::parse(argc, argv, {"--theme NAME", "--tickrate N", "--fps N", "--log", "--highdpi"});
     const std::string theme = o.text("--theme", "default");
     if (theme != "default" && theme != "light") o.usage();
     widgets app;
@@ -84,5 +87,6 @@ int main(int argc, char** argv) {
     app.tickrate = int32_t(o.number("--tickrate", 60, 1));
     app.fps = int(o.number("--fps", 60));
     logging = o.has("--log");
+    app.highdpi = o.has("--highdpi");
     return example::run(app, app.shot, o);
 }

@@ -351,6 +351,33 @@ TEST_F(store, pngbmpandqoiload) {
     }
 }
 
+// A relative path is a file of the assets folder beside the executable when there is one
+// there, and one of the working folder otherwise, wherever the program was started from
+TEST_F(store, arelativepathisfoundbesidetheexecutablefirst) {
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string exe = self;
+    EXPECT_EQ(orrery::assetdir(), exe.substr(0, exe.rfind('/')) + "/assets");
+    mkdir(orrery::assetdir().c_str(), 0700);
+    const std::string name = "relative" + std::to_string(getpid()) + ".png";
+    const std::string inside = orrery::assetdir() + "/" + name;
+    Image im = GenImageColor(5, 3, RED);
+    ASSERT_TRUE(ExportImage(im, inside.c_str()));
+    UnloadImage(im);
+    fixtures f;
+    f.picture(name, 2, 2, GREEN);
+    f.picture("onlyhere.png", 4, 1, BLUE);
+    char was[4096] = {};
+    ASSERT_NE(getcwd(was, sizeof was), nullptr);
+    ASSERT_EQ(chdir(f.dir.c_str()), 0);
+    orrery::assets assets;
+    EXPECT_EQ(assets.image(name)->width, 5);
+    EXPECT_EQ(assets.image("onlyhere.png")->width, 4);
+    EXPECT_EQ(assets.image(f.dir + "/" + name)->width, 2);
+    EXPECT_EQ(chdir(was), 0);
+    std::remove(inside.c_str());
+}
+
 TEST_F(store, thesamepathgivesthesameasset) {
     fixtures f;
     const std::string a = f.picture("a.png", 8, 4, RED), b = f.picture("b.png", 2, 2, GREEN);

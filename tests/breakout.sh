@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Breakout as a player runs it, on an Xvfb server of its own: xdotool clicks Start, moves
-# the paddle with Left, Right, A, D and the pointer, pauses with P, and Escape goes back to
-# the title and then closes the window; with --autoplay the game breaks bricks, loses its
-# lives, ends, and Play again starts the next. Standard output is the --log lines and nothing
-# else. The best score is kept in the settings file, and a file the player edited is read
-# and kept as written. With --memcheck the runs are under valgrind memcheck too: no error, nothing
-# definitely lost.
+# the paddle with Left, Right, A, D and the pointer, pauses with P and when another window
+# takes the focus, and Escape goes back to the title and then closes the window; with
+# --autoplay the game breaks bricks, loses its lives, ends, and Play again starts the next.
+# Standard output is the --log lines and nothing else. The best score is kept in the settings
+# file, and a file the player edited is read and kept as written. With --memcheck the runs
+# are under valgrind memcheck too: no error, nothing definitely lost.
 #   tests/breakout.sh path/to/example-breakout [--memcheck]
 set -u
 # shellcheck source-path=SCRIPTDIR source=script.sh
@@ -95,6 +95,18 @@ pause() {
   waitpixel 5 300 20,24,36 "P pressed again, the veil gone"
 }
 
+# The root window taking the focus from the game pauses it, as any other window would; P plays
+# on. The pointer leaves the window first: with the focus on the root, X sends the keys to the
+# window under the pointer, and tells that window the focus came and went again
+unfocus() {
+  xdotool mousemove 1000 700
+  xdotool windowfocus --sync "$(xwininfo -root | awk '/Window id:/ { print $4 }')"
+  waitpixel 5 300 8,10,15 "the focus gone to another window, the field veiled" || return 1
+  xdotool windowfocus --sync "$id"
+  xdotool key --window "$id" p
+  waitpixel 5 300 20,24,36 "P pressed once the focus came back, the veil gone"
+}
+
 # Escape on the title closes the window: the session must then end by itself, cleanly
 finish() {
   pressescape "$id"
@@ -110,7 +122,7 @@ finish() {
 # A player clicks Start, moves the paddle with the keys and the mouse, pauses, then goes back
 # to the title with Escape, which does not close the window while playing
 if start clicked; then
-  expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' && steer && pause &&
+  expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' && steer && pause && unfocus &&
     tap Escape && expect '^scene title$' 2
   finish
   want=$'scene title\nscene play\nscene title'

@@ -46,7 +46,7 @@ check sprites 5,5=40,44,52 270,75=250,240,200 210,75=90,50,20 376,76=40,200,120
 grep -q 'sheet.png asked for twice: one texture' "$work/sprites.out" || fail "sprites: the sheet was not one asset"
 # Asked for a file that is not there, the crate is the magenta and black checker
 check "sprites --missing" 5,5=40,44,52 210,75=255,0,255 230,75=0,0,0 376,76=40,200,120
-grep -q 'cannot load texture ".*/missing.png": no such file' "$work/sprites_--missing.out" ||
+grep -q 'cannot load texture "missing.png": no such file' "$work/sprites_--missing.out" ||
   fail "sprites --missing: no error line naming the file"
 check breakout 5,5=20,24,36 300,100=255,255,255
 check actions 5,300=20,24,36 320,200=230,180,30

@@ -23,6 +23,10 @@ done
 
 # A web build: raylib for the web from scripts/setup beside the installed package
 if grep -q '^CMAKE_TOOLCHAIN_FILE.*Emscripten' "$build/CMakeCache.txt"; then
+  # The launcher's page is installed whole, or it could not run
+  for f in bin/orrery-test.html bin/orrery-test.js bin/orrery-test.wasm; do
+    [ -f "$work/prefix/$f" ] || fail "not installed: $f"
+  done
   export NODE_PATH=/usr/share/nodejs
   roots="$work/prefix;/usr/local/web"
   emcmake cmake -S "$src/examples" -B "$work/web" -DCMAKE_BUILD_TYPE=Release \

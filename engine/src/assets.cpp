@@ -2,8 +2,8 @@
 #include <orrery/assets>
 
 #include <fcntl.h>     // Required for: open(), O_RDONLY, O_NONBLOCK
-#include <sys/stat.h>  // Required for: fstat(), S_ISDIR(), S_ISREG()
-#include <unistd.h>    // Required for: read(), close()
+#include <sys/stat.h>  // Required for: fstat(), stat(), S_ISDIR(), S_ISREG()
+#include <unistd.h>    // Required for: read(), close(), readlink()
 
 #include <algorithm>   // Required for: std::min(), std::max(), std::any_of()
 #include <cerrno>      // Required for: errno, EACCES, EINTR, ENOENT, ENOTDIR
@@ -28,7 +28,7 @@ struct contents {
 contents readfile(const char* path) {
     contents c;
     // Non-blocking, so a FIFO fails the regular-file test instead of waiting for a writer
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(orrery::assetpath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         c.fault = errno == ENOENT || errno == ENOTDIR ? "no such file"
                   : errno == EACCES                   ? "no read permission"
@@ -606,6 +606,30 @@ Image decode(const std::string& path, const char*& fault) {
 }
 
 }  // namespace
+
+// A relative path names a file of assetdir() when there is one there, and one from the
+// working folder otherwise, as it always has
+std::string orrery::assetpath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    std::string inside = assetdir() + "/" + path;
+    struct stat st {};
+    return stat(inside.c_str(), &st) == 0 ? inside : path;
+}
+
+const std::string& orrery::assetdir() {
+    static const std::string dir = [] {
+#if defined(__EMSCRIPTEN__)
+        return std::string("/assets");
+#else
+        char exe[4096];
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        const std::string self(exe, n > 0 ? static_cast<size_t>(n) : 0);
+        const size_t slash = self.rfind('/');
+        return slash == std::string::npos ? std::string("assets") : self.substr(0, slash) + "/assets";
+#endif
+    }();
+    return dir;
+}
 
 const Texture2D* orrery::assets::texture(const std::string& path) {
     if (auto found = textures.find(path); found != textures.end()) return &found->second;

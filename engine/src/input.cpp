@@ -2,9 +2,10 @@
 #if defined(ORRERY_GLFW)
 #include <GLFW/glfw3.h>  // Required for: glfwGetCurrentContext(), glfwSet*Callback(), glfwGetGamepadState(), ...
 #endif
-#include <raylib.h>  // Required for: IsWindowReady(), GetMouseDelta(), GetMouseWheelMoveV(), ...
+#include <raylib.h>  // Required for: IsWindowReady(), GetMousePosition(), GetMouseDelta(), ...
 #if defined(__EMSCRIPTEN__)
-#include <emscripten/html5.h>  // Required for: emscripten_sample_gamepad_data(), emscripten_get_gamepad_status()
+#include <emscripten/em_asm.h>  // Required for: EM_ASM_INT()
+#include <emscripten/html5.h>  // Required for: emscripten_set_wheel_callback(), emscripten_sample_gamepad_data(), ...
 #endif
 
 #include <algorithm>  // Required for: std::any_of()
@@ -21,6 +22,9 @@ namespace {
 events buffers[2];
 events* pending = &buffers[0];
 events* latched = &buffers[1];
+
+bool hasfocus = true;  // The window's focus; in a browser, the page's
+bool shown = true;     // In a browser, whether the page is in view
 
 // Each pad's last reading, and the sticks and triggers the tick before this one saw
 padstate pads[MAXPADS];
@@ -56,6 +60,7 @@ void remap() {
 void clear(events& e) {
     e.keycount = e.charcount = e.buttoncount = e.padcount = e.connectcount = e.ordercount = 0;
     e.movement = e.wheel = Vector2{0, 0};
+    e.unfocused = false;
     e.overflow = 0;
 }
 
@@ -63,7 +68,11 @@ void clear(events& e) {
 GLFWkeyfun raylibkey = nullptr;
 GLFWcharfun raylibchar = nullptr;
 GLFWmousebuttonfun raylibbutton = nullptr;
+GLFWcursorposfun raylibcursor = nullptr;
+GLFWwindowfocusfun raylibfocus = nullptr;
+#if !defined(__EMSCRIPTEN__)
 GLFWscrollfun raylibscroll = nullptr;
+#endif
 
 // raylib keeps its own state from the same events, so it is told first
 void keycallback(GLFWwindow* w, int key, int scancode, int action, int mods) {
@@ -81,12 +90,61 @@ void buttoncallback(GLFWwindow* w, int button, int action, int mods) {
     onbutton(button, action == GLFW_PRESS, toscreen(GetMousePosition()));
 }
 
+// Travel as raylib sees the pointer, scaled and offset as GetMousePosition() is; a pointer
+// raylib moved itself (SetMousePosition) travels from where it was put
+void cursorcallback(GLFWwindow* w, double x, double y) {
+    const Vector2 from = toscreen(GetMousePosition());
+    if (raylibcursor != nullptr) raylibcursor(w, x, y);
+    const Vector2 to = toscreen(GetMousePosition());
+    onmove(Vector2{to.x - from.x, to.y - from.y});
+}
+
+void focuscallback(GLFWwindow* w, int focused) {
+    if (raylibfocus != nullptr) raylibfocus(w, focused);
+    onfocus(focused == GLFW_TRUE);
+}
+
+#if defined(__EMSCRIPTEN__)
+// The browser's wheel, in steps: a step is 100 pixels, 3 lines or a page, and down is
+// positive there. Not consumed: the page's own handler keeps the page from scrolling
+EM_BOOL wheelcallback(int, const EmscriptenWheelEvent* e, void*) {
+    const double per = e->deltaMode == DOM_DELTA_PIXEL ? 100 : e->deltaMode == DOM_DELTA_LINE ? 3 : 1;
+    onwheel(Vector2{static_cast<float>(-e->deltaX / per), static_cast<float>(-e->deltaY / per)});
+    return EM_FALSE;
+}
+
+// A page's focus and its visibility both decide whether its program is in front of the player
+EM_BOOL pagefocuscallback(int type, const EmscriptenFocusEvent*, void*) {
+    onfocus(type == EMSCRIPTEN_EVENT_FOCUS);
+    return EM_FALSE;
+}
+
+EM_BOOL visibilitycallback(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    shown = e->hidden == EM_FALSE;
+    if (!shown) pending->unfocused = true;
+    return EM_FALSE;
+}
+
+// The page's own events: listened to once, for the page lives as long as the program
+void listen() {
+    static bool listening = false;
+    if (listening) return;
+    listening = true;
+    emscripten_set_wheel_callback("#canvas", nullptr, EM_FALSE, wheelcallback);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, pagefocuscallback);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, pagefocuscallback);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilitycallback);
+    EmscriptenVisibilityChangeEvent v{};
+    shown = emscripten_get_visibility_status(&v) != EMSCRIPTEN_RESULT_SUCCESS || v.hidden == EM_FALSE;
+    hasfocus = EM_ASM_INT({ return document.hasFocus() ? 1 : 0; }, 0) != 0;
+}
+#else
 // raylib keeps only the last wheel event of a frame: three steps in one frame were one
 void scrollcallback(GLFWwindow* w, double x, double y) {
     if (raylibscroll != nullptr) raylibscroll(w, x, y);
-    pending->wheel.x += static_cast<float>(x);
-    pending->wheel.y += static_cast<float>(y);
+    onwheel(Vector2{static_cast<float>(x), static_cast<float>(y)});
 }
+#endif
 #endif
 
 template <typename T>
@@ -174,7 +232,7 @@ void keep(T* items, int32_t& count, const T& item, eventkind kind) {
 // so this is cheap to repeat every frame and follows a window opened anew. raylib's
 // platforms without GLFW (DRM on a bare Raspberry Pi, the windowless Memory one) have no
 // callbacks to chain into: there the latch holds what onkey(), onchar() and onbutton()
-// are told, and nothing else
+// are told, and the travel and wheel sample() reads from raylib
 void attach() {
 #if defined(ORRERY_GLFW)
     if (!IsWindowReady()) return;
@@ -186,8 +244,19 @@ void attach() {
     if (chr != charcallback) raylibchar = chr;
     const GLFWmousebuttonfun button = glfwSetMouseButtonCallback(w, buttoncallback);
     if (button != buttoncallback) raylibbutton = button;
+    const GLFWcursorposfun cursor = glfwSetCursorPosCallback(w, cursorcallback);
+    if (cursor != cursorcallback) raylibcursor = cursor;
+    const GLFWwindowfocusfun focus = glfwSetWindowFocusCallback(w, focuscallback);
+    if (focus != focuscallback) {
+        raylibfocus = focus;
+        hasfocus = glfwGetWindowAttrib(w, GLFW_FOCUSED) == GLFW_TRUE;
+    }
+#if defined(__EMSCRIPTEN__)
+    listen();
+#else
     const GLFWscrollfun scroll = glfwSetScrollCallback(w, scrollcallback);
     if (scroll != scrollcallback) raylibscroll = scroll;
+#endif
 #endif
 }
 
@@ -233,17 +302,12 @@ void leave() {
 void sample() {
     attach();
     for (int32_t pad = 0; pad < MAXPADS; pad++) onpad(pad, readpad(pad));
-    // Travel in screen pixels: where the pointer is less where it was, both mapped
+#if !defined(ORRERY_GLFW)
+    // No callbacks: travel in screen pixels, where the pointer is less where it was, both mapped
     const Vector2 now = GetMousePosition(), moved = GetMouseDelta();
     const Vector2 to = toscreen(now), from = toscreen({now.x - moved.x, now.y - moved.y});
-    const Vector2 delta{to.x - from.x, to.y - from.y};
-    pending->movement.x += delta.x;
-    pending->movement.y += delta.y;
-#if !defined(ORRERY_GLFW)
-    // No callback to sum it in: raylib's wheel, a frame at a time
-    const Vector2 wheel = GetMouseWheelMoveV();
-    pending->wheel.x += wheel.x;
-    pending->wheel.y += wheel.y;
+    onmove(Vector2{to.x - from.x, to.y - from.y});
+    onwheel(GetMouseWheelMoveV());
 #endif
 }
 
@@ -309,6 +373,7 @@ Vector2 pointer() {
     const affine* m = innermost();
     return m != nullptr ? apply(*m, screenpointer()) : screenpointer();
 }
+bool focused() { return hasfocus && shown; }
 
 bool gamepaddown(int32_t pad, int32_t button) {
     if (!validbutton(button)) return false;
@@ -352,6 +417,18 @@ void onchar(uint32_t codepoint) {
 void onbutton(int32_t button, bool down, Vector2 at) {
     if (button >= 0 && button < MOUSEBUTTONS) heldbuttons[button] = down;
     keep(pending->buttons, pending->buttoncount, buttonevent{button, down, at}, BUTTON);
+}
+void onmove(Vector2 travel) {
+    pending->movement.x += travel.x;
+    pending->movement.y += travel.y;
+}
+void onwheel(Vector2 steps) {
+    pending->wheel.x += steps.x;
+    pending->wheel.y += steps.y;
+}
+void onfocus(bool focused) {
+    hasfocus = focused;
+    if (!focused) pending->unfocused = true;
 }
 
 // A pad connected is told before what it holds; one disconnected releases what it held

@@ -1,7 +1,10 @@
 // orrery: the run loop
-#include <raylib.h>  // Required for: WindowShouldClose(), CloseWindow()
+#include <raylib.h>  // Required for: WindowShouldClose(), CloseWindow(), IsWindowState(), SetMouseScale(), ...
 #if defined(__EMSCRIPTEN__)
-#include <emscripten/emscripten.h>  // Required for: emscripten_set_main_loop_arg(), emscripten_cancel_main_loop()
+#include <GLFW/glfw3.h>  // Required for: glfwGetCurrentContext(), glfwGetWindowSize(), glfwSetWindowSize()
+#include <emscripten/emscripten.h>  // Required for: emscripten_set_main_loop_arg(), emscripten_run_script(), ...
+
+#include <cstdio>  // Required for: std::snprintf()
 #endif
 
 #include <orrery/input>
@@ -26,13 +29,38 @@ struct frameloop {
 };
 frameloop current;
 
+// raylib takes the canvas for the framebuffer and, with FLAG_WINDOW_HIGHDPI, divides it by
+// the device pixel ratio to get the window, which a canvas of the window's size leaves too
+// small. Once the window is open the canvas grows to the window times the ratio, the pointer
+// (which the page reports in canvas pixels) is scaled back to window pixels, and the page is
+// told the ratio so it shows the canvas at the window's size
+void sharpen() {
+    static bool done = false;
+    if (done || !IsWindowReady()) return;
+    done = true;
+    const float ratio = GetWindowScaleDPI().x;
+    if (!IsWindowState(FLAG_WINDOW_HIGHDPI) || ratio == 1.0f) return;
+    GLFWwindow* w = glfwGetCurrentContext();
+    int width = 0, height = 0;
+    glfwGetWindowSize(w, &width, &height);
+    char told[64];
+    (void)std::snprintf(told, sizeof told, "Module.pixelratio = %g", static_cast<double>(ratio));
+    emscripten_run_script(told);
+    glfwSetWindowSize(w, static_cast<int>(static_cast<float>(width) * ratio),
+                      static_cast<int>(static_cast<float>(height) * ratio));
+    SetMouseScale(1 / ratio, 1 / ratio);
+}
+
 // raylib's WindowShouldClose() on the web waits through emscripten_sleep(), which
-// needs ASYNCIFY: the browser's frames are the wait here, and nothing asks to close
+// needs ASYNCIFY: the browser's frames are the wait here, and nothing asks to close.
+// A program that has finished ends its runtime, so the page can tell it has ended
 void onframe(void* loop) {
+    sharpen();
     const frameloop& l = *static_cast<frameloop*>(loop);
     if (l.step(l.arg)) return;
     emscripten_cancel_main_loop();
     l.finish(l.arg);
+    emscripten_force_exit(0);
 }
 
 }  // namespace
@@ -63,7 +91,11 @@ int orrery::run(program& app) {
         },
         [](void* p) {
             static_cast<program*>(p)->exit();
+#if !defined(__EMSCRIPTEN__)
+            // A page keeps its canvas and the last frame on it: closing would clear both,
+            // and the browser frees the context with the page
             CloseWindow();
+#endif
         },
         &app);
     return 0;

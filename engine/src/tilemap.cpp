@@ -804,9 +804,10 @@ uint32_t maplayer::at(int32_t tx, int32_t ty) const {
     return gids[size_t(j) * size_t(width) + size_t(i)];
 }
 
-bool tilemap::load(const std::string& file) {
+bool tilemap::load(const std::string& given) {
     unbind();
     static_cast<tilemapdata&>(*this) = tilemapdata{};
+    const std::string file = assetpath(given);
     path = file;
     reader r{file};
     std::string text, why;

@@ -26,8 +26,8 @@ constexpr Color BACKDROP{20, 24, 36, 255};
 constexpr Color VEIL{0, 0, 0, 150};          // Over the field while paused
 constexpr int32_t AUTOSTART = TICKRATE / 2;  // Ticks the title shows before the autoplay presses Start
 constexpr float SPEEDSTEP = 0.25f;           // The slider's notches
-constexpr const char* SHEET = ORRERY_ASSETDIR "/sheet.png";  // ORRERY_ASSETDIR: from examples/CMakeLists.txt
-constexpr Rectangle COIN{100, 36, 24, 24};                   // The coin's disc on the sheet
+constexpr const char* SHEET = "sheet.png";   // In orrery::assetdir(), put there by examples/CMakeLists.txt
+constexpr Rectangle COIN{100, 36, 24, 24};   // The coin's disc on the sheet
 
 // A click at the middle of r, as a player's would come: seen by the next tick
 void click(Rectangle r) {
@@ -196,6 +196,9 @@ struct referee : ui::node {
             return;
         }
         if (m.app.controls.pressed(PAUSE)) m.paused = !m.paused;
+        // A player who turned to another window or tab comes back to a paused game; the
+        // autopilot has no one to wait for
+        if (input::current().unfocused && !m.app.options.autoplay) m.paused = true;
         if (m.paused) return;
         const controls c = m.app.options.autoplay ? m.pilot.steer(m.rules) : m.player();
         const int32_t count = m.rules.step(c);

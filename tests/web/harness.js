@@ -4,9 +4,13 @@
 //
 // A case: { "name", "page" (path under ROOT), "query" (the program's arguments, as the
 // page takes them), "scale" (the device pixel ratio, default 1), "viewport" ([w, h], default
-// [1000, 800]), "block" (address endings whose fetch fails), "missing" (address
-// endings answered 404), "fails" (a pattern: the case passes only if it fails with a
-// message matching it), "steps" }. The steps run in order, each waiting up to "seconds" (default 20):
+// [1000, 800], or puppeteer's own settings: touch, a phone), "block" (address endings whose
+// fetch fails), "missing" (address endings answered 404), "fails" (a pattern: the case passes
+// only if it fails with a message matching it), "frame"
+// ([w, h]: the page inside an iframe of that size), "file" (opened from the disk, not
+// served), "state" (what the page must reach before the steps, default "running"), "steps" }.
+// Positions are the program's own pixels, mapped to the canvas wherever the page put it and
+// however it scaled it. The steps run in order, each waiting up to "seconds" (default 20):
 //   { "lines": [...] }        the next lines of standard output are exactly these;
 //                             raylib's own INFO/WARNING/... lines are passed over;
 //                             with "unordered": true, these in any order
@@ -20,10 +24,25 @@
 //   { "ink": { "x": [lo, hi], "y": [lo, hi], "bottom": b, "width": w } } the box around
 //                             everything not white starts in those ranges, ends below b
 //                             and is wider than w
-//   { "size": [w, h] }        the canvas is w by h pixels on the page
+//   { "size": [w, h] }        the program's canvas is w by h pixels
+//   { "backing": [w, h] }     the canvas element holds w by h pixels (twice the program's
+//                             size, say, for one drawing at a pixel ratio of 2)
+//   { "box": [x, y, w, h] }   the canvas lies there on the page, in CSS pixels (within 1)
+//   { "scroll": [x, y] }      the page is scrolled that far
+//   { "state": "ended" }      window.orrery.state becomes that
+//   { "text": "pattern" }     the page's visible text matches the pattern
+//   { "total": { "line", "sum": [a, b] } } the lines from here on matching "line", whose two
+//                             groups are numbers, add up to a and b
 //   { "title": "text" }       the page's title, which the program's window title sets
 //   { "key": "Space" }        a key pressed and released
 //   { "click": [x, y] }       the left button pressed and released there on the canvas
+//   { "button": "down" }      the left button pressed ("up": released) where the pointer is
+//   { "move": [x, y], "moves": n, "over": s } the pointer moved there in n even moves over s
+//                             seconds (default one move)
+//   { "wheel": [x, y] }       the wheel turned x steps left and y steps up, a step an event
+//   { "tap": [x, y] }         a finger's tap there (a case with a touch viewport)
+//   { "compose": "text" }     text composed by an input method and committed
+//   { "hide": s }             another tab in front for s seconds, then this one again
 //   { "type": "text" }        each character pressed and released in turn, any character
 //   { "save": "FILE" }        the canvas and the output below it saved as a PNG
 //   { "file": "PATH", "text": "..." } the page's file at PATH holds exactly that text
@@ -76,42 +95,64 @@ async function until(probe, seconds, waited) {
   }
 }
 
-async function state(page) {
-  return page.evaluate(() => {
+async function state(doc) {
+  return doc.evaluate(() => {
     const o = window.orrery;
     return { state: o.state, error: o.error, out: o.out.slice(), err: o.err.slice() };
   });
 }
 
 // Throws if the program has failed; otherwise its own lines of standard output
-async function lines(page) {
-  const s = await state(page);
+async function lines(doc) {
+  const s = await state(doc);
   if (s.state === "failed") throw new failure(`the program failed: ${s.error}`);
   return s.out.filter((l) => !RAYLIB.test(l));
 }
 
-async function canvasbox(page) {
-  const box = await (await page.$("#canvas")).boundingBox();
+async function canvasbox(doc) {
+  const box = await (await doc.$("#canvas")).boundingBox();
   if (box === null || box.width === 0 || box.height === 0) throw new failure("the canvas has no size: no window was opened");
   return box;
 }
 
-async function pixels(page) {
-  const box = await canvasbox(page);
-  const png = await page.screenshot({ clip: box, type: "png", captureBeyondViewport: false });
-  return decode(Buffer.from(png));
+// The program's canvas in its own pixels, its window's, whatever the pixel ratio it draws at
+async function canvassize(doc) {
+  return doc.evaluate(() => {
+    const c = document.getElementById("canvas");
+    const ratio = window.Module.pixelratio || 1;
+    return [c.width / ratio, c.height / ratio];
+  });
 }
 
+// The canvas as the page shows it, with the program's size: at() reads a program pixel
+async function pixels(doc) {
+  const box = await canvasbox(doc);
+  const png = await doc.page().screenshot({ clip: box, type: "png", captureBeyondViewport: false });
+  const image = decode(Buffer.from(png));
+  [image.w, image.h] = await canvassize(doc);
+  return image;
+}
+
+// A program pixel read at its middle, wherever the page's scale put it
 function at(image, x, y) {
-  const i = (y * image.width + x) * 4;
+  const px = Math.min(image.width - 1, Math.floor(((x + 0.5) * image.width) / image.w));
+  const py = Math.min(image.height - 1, Math.floor(((y + 0.5) * image.height) / image.h));
+  const i = (py * image.width + px) * 4;
   return [image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]];
+}
+
+// Where program pixel (x, y) lies on the page
+async function onpage(doc, [x, y]) {
+  const box = await canvasbox(doc);
+  const [w, h] = await canvassize(doc);
+  return [box.x + (x * box.width) / w, box.y + (y * box.height) / h];
 }
 
 // Whether every pixel is alike: nothing was ever drawn
 function blank(image) {
   const first = at(image, 0, 0).join();
-  for (let y = 0; y < image.height; y += 4)
-    for (let x = 0; x < image.width; x += 4) if (at(image, x, y).join() !== first) return false;
+  for (let y = 0; y < image.h; y += 4)
+    for (let x = 0; x < image.w; x += 4) if (at(image, x, y).join() !== first) return false;
   return true;
 }
 
@@ -120,12 +161,12 @@ function describe(image) {
 }
 
 // Waits until `check(image)` returns no complaint; fails with the last complaint
-async function canvasuntil(page, seconds, check) {
+async function canvasuntil(doc, seconds, check) {
   let complaint = "";
   try {
     await until(async () => {
-      await lines(page);
-      const image = await pixels(page);
+      await lines(doc);
+      const image = await pixels(doc);
       complaint = check(image);
       return complaint === "" ? true : undefined;
     }, seconds, "the canvas");
@@ -139,8 +180,8 @@ function pixelcheck(wanted) {
   return (image) => {
     const wrong = [];
     for (const { at: [x, y], rgb } of wanted) {
-      if (x >= image.width || y >= image.height) {
-        wrong.push(`(${x},${y}) lies outside the ${image.width}x${image.height} canvas`);
+      if (x >= image.w || y >= image.h) {
+        wrong.push(`(${x},${y}) lies outside the ${image.w}x${image.h} canvas`);
         continue;
       }
       const got = at(image, x, y);
@@ -153,8 +194,8 @@ function pixelcheck(wanted) {
 function inkcheck(want) {
   return (image) => {
     let left = Infinity, top = Infinity, right = -1, bottom = -1;
-    for (let y = 0; y < image.height; y++)
-      for (let x = 0; x < image.width; x++) {
+    for (let y = 0; y < image.h; y++)
+      for (let x = 0; x < image.w; x++) {
         if (!at(image, x, y).some((v) => v < 230)) continue;
         left = Math.min(left, x);
         right = Math.max(right, x);
@@ -171,19 +212,19 @@ function inkcheck(want) {
 
 // A wait for output that, should it run out, also tells what the program printed from
 // line `from` on
-async function telling(page, from, wait) {
+async function telling(doc, from, wait) {
   try {
     return await wait;
   } catch (e) {
     if (!(e instanceof expired)) throw e;
-    throw new failure(`${e.message}; the program printed: ${JSON.stringify((await lines(page)).slice(from))}`);
+    throw new failure(`${e.message}; the program printed: ${JSON.stringify((await lines(doc)).slice(from))}`);
   }
 }
 
 // The program's next line of output, once it is there
-async function nextline(page, cursor, pattern, seconds) {
+async function nextline(doc, cursor, pattern, seconds) {
   const line = await until(async () => {
-    const out = await lines(page);
+    const out = await lines(doc);
     return out.length > cursor.line ? out[cursor.line] : undefined;
   }, seconds, `a line matching /${pattern}/ after ${cursor.line}`);
   cursor.line++;
@@ -207,13 +248,22 @@ async function typechar(page, ch) {
   }
 }
 
-// Runs one step; `cursor.line` counts the program's lines already matched
-async function step(page, s, cursor) {
+// Turns the wheel one step at a time, each a mouse wheel's notch of 100 pixels; the browser
+// counts down and right as positive
+async function wheel(page, [x, y]) {
+  for (let i = 0; i < Math.abs(x); i++) await page.mouse.wheel({ deltaX: x > 0 ? -100 : 100 });
+  for (let i = 0; i < Math.abs(y); i++) await page.mouse.wheel({ deltaY: y > 0 ? -100 : 100 });
+}
+
+// Runs one step in `doc` (a frame; its page takes the input); `cursor.line` counts the
+// program's lines already matched, `cursor.at` is where the pointer is, in program pixels
+async function step(doc, s, cursor) {
   const seconds = s.seconds || STEPSECONDS;
+  const page = doc.page();
   if (s.lines) {
     const want = s.lines;
-    const got = await telling(page, cursor.line, until(async () => {
-      const out = await lines(page);
+    const got = await telling(doc, cursor.line, until(async () => {
+      const out = await lines(doc);
       return out.length >= cursor.line + want.length ? out.slice(cursor.line, cursor.line + want.length) : undefined;
     }, seconds, `${want.length} more lines of output after ${cursor.line}`));
     cursor.line += want.length;
@@ -224,33 +274,62 @@ async function step(page, s, cursor) {
     if (wrong >= 0) throw new failure(`output line ${cursor.line - want.length + wrong + 1} is ${JSON.stringify(got[wrong])}, not ${JSON.stringify(want[wrong])}`);
   } else if (s.match) {
     const pattern = new RegExp(s.match);
-    const found = await telling(page, cursor.line, until(async () => {
-      const at = (await lines(page)).findIndex((l, i) => i >= cursor.line && pattern.test(l));
+    const found = await telling(doc, cursor.line, until(async () => {
+      const at = (await lines(doc)).findIndex((l, i) => i >= cursor.line && pattern.test(l));
       return at >= 0 ? at : undefined;
     }, seconds, `a line matching /${s.match}/ after ${cursor.line}`));
     cursor.line = found + 1;
   } else if (s.rate) {
-    const line = await nextline(page, cursor, s.rate.line, seconds);
+    const line = await nextline(doc, cursor, s.rate.line, seconds);
     const m = new RegExp(s.rate.line).exec(line);
     if (m === null) throw new failure(`${JSON.stringify(line)} does not match /${s.rate.line}/`);
     const [ticks, dropped, secs] = m.slice(1, 4).map(Number);
     const rate = (ticks + dropped) / secs;
     if (!(Math.abs(rate - s.rate.rate) <= s.rate.within * s.rate.rate))
       throw new failure(`${JSON.stringify(line)}: ${rate.toFixed(2)} ticks a second, not within ${s.rate.within * 100}% of ${s.rate.rate}`);
+  } else if (s.total) {
+    const pattern = new RegExp(s.total.line);
+    const want = s.total.sum;
+    let sum = [0, 0];
+    await telling(doc, cursor.line, until(async () => {
+      const out = await lines(doc);
+      for (; cursor.line < out.length; cursor.line++) {
+        const m = pattern.exec(out[cursor.line]);
+        if (m !== null) sum = [sum[0] + Number(m[1]), sum[1] + Number(m[2])];
+      }
+      if (sum.some((v, i) => Math.abs(v - want[i]) > 1e-6 * Math.max(1, Math.abs(want[i])))) return undefined;
+      return true;
+    }, seconds, `lines matching /${s.total.line}/ to add up to ${want.join(", ")}, not ${sum.join(", ")} so far`));
   } else if (s.err) {
     const pattern = new RegExp(s.err);
     await until(async () => {
-      await lines(page);
-      return (await state(page)).err.some((l) => pattern.test(l)) ? true : undefined;
+      await lines(doc);
+      return (await state(doc)).err.some((l) => pattern.test(l)) ? true : undefined;
     }, seconds, `a line of standard error matching /${s.err}/`);
   } else if (s.pixels) {
-    await canvasuntil(page, seconds, pixelcheck(s.pixels));
+    await canvasuntil(doc, seconds, pixelcheck(s.pixels));
   } else if (s.ink) {
-    await canvasuntil(page, seconds, inkcheck(s.ink));
+    await canvasuntil(doc, seconds, inkcheck(s.ink));
   } else if (s.size) {
-    const box = await canvasbox(page);
-    if (box.width !== s.size[0] || box.height !== s.size[1])
-      throw new failure(`the canvas is ${box.width}x${box.height}, not ${s.size[0]}x${s.size[1]}`);
+    await canvasbox(doc);
+    const [w, h] = await canvassize(doc);
+    if (w !== s.size[0] || h !== s.size[1]) throw new failure(`the canvas is ${w}x${h}, not ${s.size[0]}x${s.size[1]}`);
+  } else if (s.backing) {
+    const got = await doc.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+    if (got[0] !== s.backing[0] || got[1] !== s.backing[1]) throw new failure(`the canvas holds ${got.join("x")} pixels, not ${s.backing.join("x")}`);
+  } else if (s.box) {
+    const box = await canvasbox(doc);
+    const got = [box.x, box.y, box.width, box.height];
+    if (got.some((v, i) => Math.abs(v - s.box[i]) > 1))
+      throw new failure(`the canvas lies at ${got.join(", ")} on the page, not ${s.box.join(", ")}`);
+  } else if (s.scroll) {
+    const got = await doc.evaluate(() => [window.scrollX, window.scrollY]);
+    if (got[0] !== s.scroll[0] || got[1] !== s.scroll[1]) throw new failure(`the page is scrolled to ${got.join(", ")}, not ${s.scroll.join(", ")}`);
+  } else if (s.state) {
+    await until(async () => ((await state(doc)).state === s.state ? true : undefined), seconds, `the page's state to be "${s.state}", it is "${(await state(doc)).state}"`);
+  } else if (s.text) {
+    const pattern = new RegExp(s.text);
+    await until(async () => (pattern.test(await doc.evaluate(() => document.body.innerText)) ? true : undefined), seconds, `the page's text to match /${s.text}/`);
   } else if (s.title !== undefined) {
     const title = await page.title();
     if (title !== s.title) throw new failure(`the page is titled ${JSON.stringify(title)}, not ${JSON.stringify(s.title)}`);
@@ -259,11 +338,51 @@ async function step(page, s, cursor) {
     await sleep(HOLD);
     await page.keyboard.up(s.key);
   } else if (s.click) {
-    const box = await canvasbox(page);
-    await page.mouse.move(box.x + s.click[0], box.y + s.click[1]);
+    const [x, y] = await onpage(doc, s.click);
+    cursor.at = s.click;
+    await page.mouse.move(x, y);
     await page.mouse.down();
     await sleep(HOLD);
     await page.mouse.up();
+  } else if (s.button) {
+    if (s.button === "down") await page.mouse.down();
+    else await page.mouse.up();
+    await sleep(HOLD);
+  } else if (s.move) {
+    const moves = s.moves || 1;
+    const from = cursor.at || s.move;
+    for (let i = 1; i <= moves; i++) {
+      const p = [from[0] + ((s.move[0] - from[0]) * i) / moves, from[1] + ((s.move[1] - from[1]) * i) / moves];
+      const [x, y] = await onpage(doc, p);
+      await page.mouse.move(x, y);
+      if (s.over) await sleep((s.over * 1000) / moves);
+    }
+    cursor.at = s.move;
+  } else if (s.wheel) {
+    await wheel(page, s.wheel);
+  } else if (s.tap) {
+    const [x, y] = await onpage(doc, s.tap);
+    await page.touchscreen.touchStart(x, y);
+    await sleep(HOLD);
+    await page.touchscreen.touchEnd();
+  } else if (s.compose !== undefined) {
+    const cdp = await page.createCDPSession();
+    try {
+      await cdp.send("Input.imeSetComposition", { text: s.compose, selectionStart: s.compose.length, selectionEnd: s.compose.length });
+      await sleep(HOLD);
+      await cdp.send("Input.insertText", { text: s.compose });
+    } finally {
+      await cdp.detach();
+    }
+  } else if (s.hide) {
+    const other = await page.browser().newPage();
+    try {
+      await other.bringToFront();
+      await sleep(s.hide * 1000);
+    } finally {
+      await other.close();
+      await page.bringToFront();
+    }
   } else if (s.type !== undefined) {
     for (const ch of s.type) await typechar(page, ch);
   } else if (s.file) {
@@ -299,31 +418,42 @@ async function step(page, s, cursor) {
     }
     await frames();
   } else if (s.save) {
-    const box = await canvasbox(page);
-    const below = await (await page.$("#output")).boundingBox();
+    const box = await canvasbox(doc);
+    const below = await ((await doc.$("#output")) || (await doc.$("#canvas"))).boundingBox();
     await page.screenshot({ path: s.save, clip: { x: box.x, y: box.y, width: box.width, height: below.y + below.height - box.y } });
   } else {
     throw new Error(`unknown step ${JSON.stringify(s)}`);
   }
 }
 
-// Loads the page at `address` into `page` and waits until its program has started
-async function start(page, address) {
-  const response = await page.goto(address, { waitUntil: "load", timeout: LOADSECONDS * 1000 });
-  if (!response || !response.ok()) throw new failure(`${address} answered ${response ? response.status() : "nothing"}`);
+// Waits until the program in `doc` (a page or a frame) has started: running, or already
+// ended; or until it reaches the state `want`
+async function started(doc, want) {
   await until(async () => {
-    const s = await state(page);
+    const s = await state(doc);
+    if (want) return s.state === want ? true : undefined;
     if (s.state === "failed") throw new failure(`the page failed to start: ${s.error}`);
-    return s.state === "running" ? true : undefined;
+    return s.state === "running" || s.state === "ended" ? true : undefined;
   }, LOADSECONDS, "the program to start (its wasm to load)");
 }
 
-async function run(browser, base, c) {
+// Loads the page at `address` into `page` and waits until its program has started
+async function start(page, address, want) {
+  const response = await page.goto(address, { waitUntil: "load", timeout: LOADSECONDS * 1000 });
+  if (!address.startsWith("file:") && (!response || !response.ok()))
+    throw new failure(`${address} answered ${response ? response.status() : "nothing"}`);
+  await started(page, want);
+}
+
+async function run(browser, base, root, c) {
   const page = await browser.newPage();
   const tabs = [];
   try {
-    const [width, height] = c.viewport || [1000, 800];
-    await page.setViewport({ width, height, deviceScaleFactor: c.scale || 1 });
+    // A viewport is [w, h] with "scale", or puppeteer's own settings
+    const viewport = Array.isArray(c.viewport)
+      ? { width: c.viewport[0], height: c.viewport[1], deviceScaleFactor: c.scale || 1 }
+      : Object.assign({ width: 1000, height: 800, deviceScaleFactor: 1 }, c.viewport || {});
+    await page.setViewport(viewport);
     if (c.block || c.missing) {
       const matches = (list, r) => (list || []).some((end) => new URL(r.url()).pathname.endsWith(end));
       await page.setRequestInterception(true);
@@ -339,26 +469,45 @@ async function run(browser, base, c) {
         navigator.getGamepads = () => window.orrerypads.slice();
       });
     }
-    const address = (query) => `${base}${c.page}${query ? "?" + query : ""}`;
-    await start(page, address(c.query));
-    let tab = { page, cursor: { line: 0 } };
+    // Nothing the page asks for may be missing (a favicon, say) but what the case takes away
+    const refused = [];
+    const watch = (p) => p.on("response", (r) => {
+      const where = new URL(r.url()).pathname;
+      if (r.status() >= 400 && !(c.missing || []).some((end) => where.endsWith(end))) refused.push(`${where} answered ${r.status()}`);
+    });
+    watch(page);
+    const address = (query) => c.file ? `file://${path.resolve(root, c.page)}` : `${base}${c.page}${query ? "?" + query : ""}`;
+    let doc = page.mainFrame();
+    if (c.frame) {
+      const framed = address(c.query);
+      await page.setContent(`<!doctype html><body style="margin:0"><iframe src="${framed}" width="${c.frame[0]}" height="${c.frame[1]}" style="border:0"></iframe></body>`);
+      doc = await until(async () => page.frames().find((f) => f.url() === framed && f !== page.mainFrame()), LOADSECONDS, "the frame to open");
+      await doc.waitForFunction(() => window.orrery !== undefined, { timeout: LOADSECONDS * 1000 });
+      await started(doc, c.state);
+    } else {
+      await start(page, address(c.query), c.state);
+    }
+    let tab = { page, doc, cursor: { line: 0, at: null } };
     tabs.push(tab);
     for (const s of c.steps || []) {
       if (s.reload) {
         await start(tab.page, tab.page.url());
-        tab.cursor = { line: 0 };
+        tab.cursor = { line: 0, at: null };
       } else if (s.open !== undefined) {
-        tab = { page: await browser.newPage(), cursor: { line: 0 } };
+        const opened = await browser.newPage();
+        watch(opened);
+        tab = { page: opened, doc: opened.mainFrame(), cursor: { line: 0, at: null } };
         tabs.push(tab);
-        await tab.page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
-        await start(tab.page, address(s.open));
+        await opened.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
+        await start(opened, address(s.open));
       } else if (s.tab !== undefined) {
         tab = tabs[s.tab];
         await tab.page.bringToFront();
       } else {
-        await step(tab.page, s, tab.cursor);
+        await step(tab.doc, s, tab.cursor);
       }
     }
+    if (refused.length > 0) throw new failure(`the page asked for what is not there: ${refused.join("; ")}`);
   } finally {
     if (tabs.length === 0) await page.close();
     for (const t of tabs) await t.page.close();
@@ -387,7 +536,7 @@ async function main() {
       const started = Date.now();
       let problem = null;
       try {
-        await run(browser, base, c);
+        await run(browser, base, root, c);
       } catch (e) {
         problem = e instanceof failure ? e.message : e.stack || String(e);
       }
