@@ -54,7 +54,7 @@ double steadyseconds() {
 
 // When the current window opened, on the steady clock, or a negative value when a read
 // was interrupted each time: GetTime() counts from there, so a window opened anew (whose
-// context knows nothing of the old shader) shows as a new start
+// context knows nothing of what the old one held) shows as a new start
 double windowstart() {
     for (int attempt = 0; attempt < 4; attempt++) {
         const double before = steadyseconds(), since = GetTime(), after = steadyseconds();
@@ -63,34 +63,45 @@ double windowstart() {
     return -1;
 }
 
-struct loaded {
-    Shader shader{};
-    double start = -1;
+struct windowed {
+    double start = -1;       // When the current window opened
+    unsigned int count = 0;  // Windows seen
 };
-loaded current;
+windowed window;
+
+Shader current{};            // The engine's shader, for the window it was loaded for
+unsigned int loadedfor = 0;  // That window's count
 
 }  // namespace
 
-Shader orrery::engineshader() {
-    if (!IsWindowReady()) return {};
+unsigned int orrery::windowcount() {
+    if (!IsWindowReady()) return window.count;
     const double start = windowstart();
-    // Ten milliseconds: far more than the two clocks' disagreement, far less than a window's opening
-    if (current.start >= 0 && (start < 0 || (start - current.start < 1e-2 && current.start - start < 1e-2)))
-        return current.shader;
-    if (start < 0) return {};
+    // Ten milliseconds: far more than the two clocks' disagreement, far less than a window's
+    // opening. A start that could not be read is the same window's.
+    if (window.start >= 0 && (start < 0 || (start - window.start < 1e-2 && window.start - start < 1e-2)))
+        return window.count;
+    if (start < 0) return window.count;
+    window.start = start;
+    return ++window.count;
+}
+
+Shader orrery::engineshader() {
+    const unsigned int count = windowcount();
+    if (count == 0 || count == loadedfor) return current;
     // Whatever the old window held went with its context, and raylib's default shader with it
-    current.start = start;
-    MemFree(current.shader.locs);
-    current.shader = {};
+    loadedfor = count;
+    MemFree(current.locs);
+    current = {};
     const int version = rlGetVersion();
     const char* source = version == RL_OPENGL_33 || version == RL_OPENGL_43         ? FRAGMENT330
                          : version == RL_OPENGL_ES_20 || version == RL_OPENGL_ES_30 ? FRAGMENT100
                                                                                     : nullptr;
-    if (source == nullptr) return current.shader;
+    if (source == nullptr) return current;
     const Shader s = LoadShaderFromMemory(nullptr, source);
     // raylib hands back its default shader when a load fails: that is no engine shader
-    if (s.id != rlGetShaderIdDefault()) current.shader = s;
-    return current.shader;
+    if (s.id != rlGetShaderIdDefault()) current = s;
+    return current;
 }
 
 void orrery::clearframe(Color c) {
