@@ -54,6 +54,14 @@ TEST_F(latch, eacheventreachesexactlyonetick) {
     }
 }
 
+TEST_F(latch, arepeatisneitherapressnorarelease) {
+    input::onkey(KEY_A, input::REPEAT);
+    input::advance();
+    EXPECT_EQ(input::repeats(KEY_A), 1);
+    EXPECT_FALSE(input::pressed(KEY_A));
+    EXPECT_FALSE(input::released(KEY_A));
+}
+
 TEST_F(latch, ascenetickadvancesthelatch) {
     orrery::scene s;
     input::onkey(KEY_SPACE, input::PRESS);

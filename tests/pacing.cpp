@@ -174,8 +174,8 @@ TEST(schedule, runswhatfellduesinceitbegan) {
         {"inside the first interval", 1099, 1000, 6000, 60, 5, 1, 0, 1100},
         {"two due", 1100, 1000, 6000, 60, 5, 2, 0, 1200},
         {"catch-up cap reached", 1499, 1000, 6000, 60, 5, 5, 0, 1500},
-        {"one past the cap: a stall", 1500, 1000, 6000, 60, 5, 1, 5, 1600},
-        {"a long stall", 101000, 1000, 6000, 60, 5, 1, 1000, 101100},
+        {"one past the cap: the cap runs, one dropped", 1500, 1000, 6000, 60, 5, 5, 1, 1600},
+        {"a long stall: the cap runs, the rest dropped", 101050, 1000, 6000, 60, 5, 5, 996, 101100},
         {"a cap below one is one", 1100, 1000, 6000, 60, 0, 1, 1, 1200},
         {"truncated interval", 1100, 1000, 6059, 60, 5, 2, 0, 1200},
         {"rate zero: one per call", 5, 1000, 6000, 0, 5, 1, 0, 5},
@@ -187,6 +187,29 @@ TEST(schedule, runswhatfellduesinceitbegan) {
         EXPECT_EQ(p.run, c.run) << c.what;
         EXPECT_EQ(p.dropped, c.dropped) << c.what;
         EXPECT_EQ(p.next, c.after) << c.what;
+    }
+}
+
+// More due than maxcatchup runs maxcatchup and drops only the rest, so a machine a little
+// too slow keeps most of its speed; the schedule keeps its phase either way
+TEST(schedule, runsthecapanddropsonlywhatisbeyondit) {
+    struct {
+        uint64_t due;
+        int32_t maxcatchup;
+        int32_t run;
+        uint64_t dropped;
+    } const cases[] = {
+        {1, 1, 1, 0},       {2, 1, 1, 1},      {5, 5, 5, 0},    {6, 5, 5, 1},
+        {20, 15, 15, 5},    {16, 15, 15, 1},   {15, 15, 15, 0}, {120, 120, 120, 0},
+        {121, 120, 120, 1}, {1000, 5, 5, 995}, {3, 0, 1, 2},    {3, -7, 1, 2},
+    };
+    for (const auto& c : cases) {
+        // Due at 1000 with intervals of 100: `due` ticks have fallen due by 1000 + 100 * (due - 1)
+        const uint64_t now = 1000 + 100 * (c.due - 1) + 50;
+        const orrery::tickplan p = orrery::planticks(now, 1000, 6000, 60, c.maxcatchup);
+        EXPECT_EQ(p.run, c.run) << c.due << " due, cap " << c.maxcatchup;
+        EXPECT_EQ(p.dropped, c.dropped) << c.due << " due, cap " << c.maxcatchup;
+        EXPECT_EQ(p.next, 1000 + 100 * c.due) << c.due << " due, cap " << c.maxcatchup;
     }
 }
 
@@ -214,7 +237,7 @@ TEST(schedule, holdsitsrateatanyframeperiod) {
         {100, 101, 0},  // frames at the tick rate
         {101, 100, 0},  // a hair late: now and then two in a frame
         {250, 101, 0},  // slower than ticks: two or three a frame
-        {700, 15, 84},  // slower than the cap: one tick a frame, six dropped at each
+        {700, 71, 28},  // slower than the cap: five ticks a frame, two dropped at each
     };
     for (const auto& c : cases) {
         uint64_t dropped = 0;
@@ -267,14 +290,20 @@ TEST(dueticks, thefirstcallrunsoneandunpacedrunsonepercall) {
     EXPECT_EQ(a.tickseconds(), 0.0);
 }
 
-TEST(dueticks, astallisdroppedandcounted) {
+TEST(dueticks, tickalphaiszerobeforethefirstcall) {
+    app a;
+    a.tickrate = 60;
+    EXPECT_EQ(a.tickalpha(), 0.0);
+}
+
+TEST(dueticks, astallrunsthecapanddropsandcountstherest) {
     app a;
     a.tickrate = 100;  // 10 ms
     a.maxcatchup = 3;
     EXPECT_EQ(a.dueticks(), 1);
     sleepms(200);  // twenty intervals go by
-    EXPECT_EQ(a.dueticks(), 1);
-    EXPECT_GE(a.droppedticks, 19u);
+    EXPECT_EQ(a.dueticks(), 3);
+    EXPECT_GE(a.droppedticks, 17u);
 }
 
 }  // namespace

@@ -197,6 +197,8 @@ TEST_F(widgets, tabandshifttabfollowthelistorderskippingwhatcannotfocus) {
         {{press(10, 130)}, &s},      // A press on a member focuses it
         {{press(10, 40)}, nullptr},  // A label takes no focus
         {{press(10, 95)}, nullptr},  // Nor does a disabled member
+        {{key(KEY_LEFT_SHIFT), repeat(KEY_LEFT_SHIFT)}, nullptr},
+        {{repeat(KEY_LEFT_SHIFT), key(KEY_TAB), keyup(KEY_LEFT_SHIFT)}, &s},  // A repeat is no release
     };
     int n = 0;
     for (const auto& step : steps) {
@@ -319,6 +321,7 @@ TEST_F(widgets, textinputeditsbycodepoint) {
          0},
         {"a surrogate typed is replaced", "", 0, {{typed(0xD800)}}, "\xEF\xBF\xBD", 3},
         {"past U+10FFFF typed is replaced", "", 0, {{typed(0x110000)}}, "\xEF\xBF\xBD", 3},
+        {"a space is no control character", "", 0, {{typed('a'), typed(' '), typed('b')}}, "a b", 3},
         {"control characters typed are dropped",
          "",
          0,
@@ -368,6 +371,38 @@ TEST_F(widgets, textinputtakesnothingunfocusedandsubmitsonenter) {
     tick({&in}, {press(300, 200), typed('x')});
     EXPECT_EQ(in.content, "h\xC3\xA9llo") << "a press elsewhere ends the typing";
     in.exit();
+}
+
+// An onsubmit that changes the content, with more typing after Enter in the same tick: the
+// caret is put back inside what the callback left, on a code point
+TEST_F(widgets, typingafteranonsubmitthatchangesthecontent) {
+    const struct {
+        const char* name;
+        std::string after;  // What onsubmit sets
+        std::vector<feed> rest;
+        std::string content;
+        size_t caret;
+    } cases[] = {
+        {"cleared, then typed", "", {typed('x')}, "x", 1},
+        {"cleared, then backspace", "", {key(KEY_BACKSPACE)}, "", 0},
+        {"cleared, then delete and left", "", {key(KEY_DELETE), key(KEY_LEFT)}, "", 0},
+        {"shortened to one", "h", {typed('x')}, "hx", 2},
+        {"left in the middle of a code point", "\xE2\x82\xAC", {typed('x')}, "x\xE2\x82\xAC", 1},
+        {"invalid bytes", "\xFF", {typed('x')}, "x\xEF\xBF\xBD", 1},
+    };
+    for (const auto& c : cases) {
+        textinput in(orrery::DEFAULT, 20, 20, 200, 30, 0, "");
+        in.boot();
+        in.onsubmit = [&in, &c](const std::string&) { in.content = c.after; };
+        tick({&in}, {press(30, 30), release(30, 30)});
+        std::vector<feed> events = {typed('h'), typed('i'), key(KEY_ENTER)};
+        events.insert(events.end(), c.rest.begin(), c.rest.end());
+        tick({&in}, events);
+        EXPECT_TRUE(in.submitted) << c.name;
+        EXPECT_EQ(in.content, c.content) << c.name;
+        EXPECT_EQ(in.caret(), c.caret) << c.name;
+        in.exit();
+    }
 }
 
 TEST_F(widgets, apressputsthecaretatthenearestboundary) {
@@ -425,6 +460,8 @@ TEST(slider, fieldsaremadesound) {
         {"a step snaps to the nearest", 0, 1, 0.3f, 0.25f, 0, 1, 0.25f, 0.25f},
         {"steps count from min", 1, 2, 1.4f, 0.5f, 1, 2, 1.5f, 0.5f},
         {"never a step past max", 0, 1, 1, 0.3f, 0, 1, 0.9f, 0.3f},
+        {"the nearest step past max is max", 0, 1, 1, 0.6f, 0, 1, 1, 0.6f},
+        {"a step that reaches max but for rounding", 0, 1, 1, 0.1f, 0, 1, 1, 0.1f},
         {"negative step is continuous", 0, 1, 0.3f, -0.25f, 0, 1, 0.3f, 0},
         {"NaN step is continuous", 0, 1, 0.3f, fnan, 0, 1, 0.3f, 0},
         {"infinite step is continuous", 0, 1, 0.3f, finf, 0, 1, 0.3f, 0},

@@ -1,6 +1,8 @@
 // orrery: the input latch, fed by the window's callbacks chained in front of raylib's
+#if defined(ORRERY_GLFW)
 #include <GLFW/glfw3.h>  // Required for: glfwGetCurrentContext(), glfwSet*Callback()
-#include <raylib.h>      // Required for: IsWindowReady(), GetMouseDelta(), GetMouseWheelMoveV(), ...
+#endif
+#include <raylib.h>  // Required for: IsWindowReady(), GetMouseDelta(), GetMouseWheelMoveV(), ...
 
 #include <orrery/input>
 
@@ -13,15 +15,17 @@ events buffers[2];
 events* pending = &buffers[0];
 events* latched = &buffers[1];
 
-GLFWkeyfun raylibkey = nullptr;
-GLFWcharfun raylibchar = nullptr;
-GLFWmousebuttonfun raylibbutton = nullptr;
-
 void clear(events& e) {
     e.keycount = e.charcount = e.buttoncount = e.ordercount = 0;
     e.movement = e.wheel = Vector2{0, 0};
     e.overflow = 0;
 }
+
+#if defined(ORRERY_GLFW)
+GLFWkeyfun raylibkey = nullptr;
+GLFWcharfun raylibchar = nullptr;
+GLFWmousebuttonfun raylibbutton = nullptr;
+GLFWscrollfun raylibscroll = nullptr;
 
 // raylib keeps its own state from the same events, so it is told first
 void keycallback(GLFWwindow* w, int key, int scancode, int action, int mods) {
@@ -38,6 +42,14 @@ void buttoncallback(GLFWwindow* w, int button, int action, int mods) {
     if (raylibbutton != nullptr) raylibbutton(w, button, action, mods);
     onbutton(button, action == GLFW_PRESS, GetMousePosition());
 }
+
+// raylib keeps only the last wheel event of a frame: three steps in one frame were one
+void scrollcallback(GLFWwindow* w, double x, double y) {
+    if (raylibscroll != nullptr) raylibscroll(w, x, y);
+    pending->wheel.x += static_cast<float>(x);
+    pending->wheel.y += static_cast<float>(y);
+}
+#endif
 
 template <typename T>
 int32_t countkeys(const events& e, int32_t key, T match) {
@@ -68,8 +80,12 @@ void keep(T* items, int32_t& count, const T& item, eventkind kind) {
 }  // namespace
 
 // Setting a callback hands back the one before it: ours again means already chained,
-// so this is cheap to repeat every frame and follows a window opened anew
+// so this is cheap to repeat every frame and follows a window opened anew. raylib's
+// platforms without GLFW (DRM on a bare Raspberry Pi, the windowless Memory one) have no
+// callbacks to chain into: there the latch holds what onkey(), onchar() and onbutton()
+// are told, and nothing else
 void attach() {
+#if defined(ORRERY_GLFW)
     if (!IsWindowReady()) return;
     GLFWwindow* w = glfwGetCurrentContext();
     if (w == nullptr) return;
@@ -79,15 +95,22 @@ void attach() {
     if (chr != charcallback) raylibchar = chr;
     const GLFWmousebuttonfun button = glfwSetMouseButtonCallback(w, buttoncallback);
     if (button != buttoncallback) raylibbutton = button;
+    const GLFWscrollfun scroll = glfwSetScrollCallback(w, scrollcallback);
+    if (scroll != scrollcallback) raylibscroll = scroll;
+#endif
 }
 
 void sample() {
     attach();
-    const Vector2 delta = GetMouseDelta(), wheel = GetMouseWheelMoveV();
+    const Vector2 delta = GetMouseDelta();
     pending->movement.x += delta.x;
     pending->movement.y += delta.y;
+#if !defined(ORRERY_GLFW)
+    // No callback to sum it in: raylib's wheel, a frame at a time
+    const Vector2 wheel = GetMouseWheelMoveV();
     pending->wheel.x += wheel.x;
     pending->wheel.y += wheel.y;
+#endif
 }
 
 void advance() {

@@ -321,10 +321,12 @@ void slider::settle() {
     if (!std::isfinite(value)) value = min;
     double v = value < min ? min : value > max ? max : value;
     if (step > 0) {
-        // In double, so a wide range neither overflows nor lands a step past max
+        // In double, so a wide range does not overflow. The nearest step past max is max:
+        // a range that is no whole number of steps keeps its end, and a float step such
+        // as 0.1 that rounds past max on its last step still reaches it
         const double lo = min, hi = max, st = step;
         v = lo + std::round((v - lo) / st) * st;
-        if (v > hi) v = lo + std::floor((hi - lo) / st) * st;
+        if (v > hi) v = hi;
     }
     value = static_cast<float>(v);
     if (value > max) value = max;
@@ -470,10 +472,14 @@ void textinput::edit(int32_t key) {
 void textinput::tick() {
     widget::tick();
     submitted = false;
-    repairutf8(content);
-    if (at > content.size() ||
-        (at < content.size() && (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80))
-        movecaret(at);
+    // The content may have been assigned since the caret was set: here, or by onsubmit
+    const auto mend = [this] {
+        repairutf8(content);
+        if (at > content.size() ||
+            (at < content.size() && (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80))
+            movecaret(at);
+    };
+    mend();
     if (!focused()) return;
     // In the order they came: "ab", Left, "c" puts the c between a and b
     const input::events& e = input::current();
@@ -491,6 +497,7 @@ void textinput::tick() {
             if ((k.key == KEY_ENTER || k.key == KEY_KP_ENTER) && k.action == input::PRESS) {
                 submitted = true;
                 if (onsubmit) onsubmit(content);
+                mend();
             } else {
                 edit(k.key);
             }

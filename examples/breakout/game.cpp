@@ -284,7 +284,7 @@ void game::boot() {
     tickrate = TICKRATE;
     // A step costs microseconds beside a frame, so a frame up to a second late is made up in
     // full: on a slow machine, or under a memory checker, the game keeps time instead of
-    // slowing down. A longer stall (a suspended process) is dropped.
+    // slowing down. Of a longer stall (a suspended process) a second is made up, the rest dropped.
     maxcatchup = TICKRATE;
     totitle();
 }
