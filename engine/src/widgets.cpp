@@ -10,8 +10,26 @@ namespace orrery::nodes {
 
 namespace {
 
+// Space, Enter or the pad's south face button; none while a controls menu captures input
 bool activated() {
-    return input::pressed(KEY_SPACE) || input::pressed(KEY_ENTER) || input::pressed(KEY_KP_ENTER);
+    if (input::capturing()) return false;
+    return input::pressed(KEY_SPACE) || input::pressed(KEY_ENTER) || input::pressed(KEY_KP_ENTER) ||
+           input::gamepadpressed(input::ANYPAD, GAMEPAD_BUTTON_RIGHT_FACE_DOWN);
+}
+
+// Steps the pad asks the focus to move this tick: the D-pad's presses, down and right
+// forward, and the left stick pushed past half its travel, each way once per push
+int32_t padsteps() {
+    int32_t n = input::gamepadpresses(input::ANYPAD, GAMEPAD_BUTTON_LEFT_FACE_DOWN) +
+                input::gamepadpresses(input::ANYPAD, GAMEPAD_BUTTON_LEFT_FACE_RIGHT) -
+                input::gamepadpresses(input::ANYPAD, GAMEPAD_BUTTON_LEFT_FACE_UP) -
+                input::gamepadpresses(input::ANYPAD, GAMEPAD_BUTTON_LEFT_FACE_LEFT);
+    for (int32_t axis : {GAMEPAD_AXIS_LEFT_X, GAMEPAD_AXIS_LEFT_Y}) {
+        const float now = input::gamepadaxis(input::ANYPAD, axis),
+                    was = input::gamepadaxisbefore(input::ANYPAD, axis);
+        n += (now >= 0.5f && was < 0.5f) - (now <= -0.5f && was > -0.5f);
+    }
+    return n;
 }
 
 bool editing(const input::keyevent& k) { return k.action == input::PRESS || k.action == input::REPEAT; }
@@ -168,10 +186,12 @@ void focus::step() {
         const input::keyevent& k = e.keys[i];
         if (k.key == KEY_LEFT_SHIFT || k.key == KEY_RIGHT_SHIFT) {
             if (k.action != input::REPEAT) shifts[k.key == KEY_RIGHT_SHIFT] = k.action == input::PRESS;
-        } else if (k.key == KEY_TAB && editing(k) && !members.empty()) {
+        } else if (k.key == KEY_TAB && editing(k) && !members.empty() && !input::capturing()) {
             move(*this, shifts[0] || shifts[1] ? -1 : 1);
         }
     }
+    const int32_t steps = input::capturing() || members.empty() ? 0 : padsteps();
+    for (int32_t i = 0; i < (steps < 0 ? -steps : steps); i++) move(*this, steps < 0 ? -1 : 1);
     if (current != nullptr && !current->enabled) current = nullptr;
 }
 
@@ -372,7 +392,7 @@ void slider::tick() {
         }
     }
     if (dragging) moveto(input::pointer().x);
-    if (focused()) {
+    if (focused() && !input::capturing()) {
         const double inc = step > 0 ? step : range() / 100;
         for (int32_t i = 0; i < e.keycount; i++) {
             const input::keyevent& k = e.keys[i];
@@ -480,7 +500,7 @@ void textinput::tick() {
             movecaret(at);
     };
     mend();
-    if (!focused()) return;
+    if (!focused() || input::capturing()) return;
     // In the order they came: "ab", Left, "c" puts the c between a and b
     const input::events& e = input::current();
     int32_t key = 0, chr = 0, button = 0;
@@ -491,7 +511,7 @@ void textinput::tick() {
                 movecaret(nearest(b.at.x));
         } else if (e.order[i] == input::CHAR) {
             insert(static_cast<uint32_t>(e.chars[chr++]));
-        } else {
+        } else if (e.order[i] == input::KEY) {
             const input::keyevent& k = e.keys[key++];
             if (!editing(k)) continue;
             if ((k.key == KEY_ENTER || k.key == KEY_KP_ENTER) && k.action == input::PRESS) {
