@@ -57,6 +57,19 @@ TEST(scene, emptysceneonlylogs) {
     EXPECT_EQ(out.text(), "initializing scene\n");
 }
 
+TEST(scene, acopyholdsthesamenodes) {
+    journal j;
+    recorder p("P", &j), q("Q", &j);
+    orrery::scene s;
+    s.nodes = {&p, &q};
+    orrery::scene copy = s;
+    orrery::scene assigned;
+    assigned = s;
+    copy.tick();
+    assigned.tick();
+    EXPECT_EQ(j, (journal{"P.tick", "Q.tick", "P.tick", "Q.tick"}));
+}
+
 TEST(scene, destroyingasceneleavesitsnodesalive) {
     journal j;
     recorder p("P", &j);

@@ -1,8 +1,10 @@
 // The widgets: clicks, hover, focus and keys fed through the input latch, text editing,
 // the slider's numbers, bad input, and each state's pixels on real raylib
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <orrery/input>
+#include <orrery/scenes/group>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/widgets>
 #include <string>
@@ -775,6 +777,142 @@ TEST_F(widgets, asteadyframeallocatesnothing) {
     }
     EXPECT_EQ(allocations() - before, 0u);
     scn.exit();
+}
+
+// A real click of the X server's first button where the pointer is, then frames of s, a
+// tick and a draw each, until done() holds, up to five seconds. xdotool presses and
+// releases inside one frame, so both come to one tick.
+template <typename F>
+bool clickthenframes(orrery::scene& s, F done) {
+    if (std::system("xdotool click 1") != 0) return false;
+    for (int i = 0; i < 1000; i++) {
+        s.tick();
+        s.draw();
+        if (done()) return true;
+        WaitTime(0.005);
+    }
+    return false;
+}
+
+// Two buttons at one place, the second disabled until the first is clicked: the click that
+// enables it is not its click, and once enabled it is drawn on top and takes the next one alone
+TEST_F(widgets, apressbelongstothewidgetthatsawitbeginandisdrawnontop) {
+    orrery::nodes::focus ring;
+    button a(orrery::DEFAULT, 20, 20, 100, 40, "A"), b(orrery::DEFAULT, 20, 20, 100, 40, "B");
+    int aclicks = 0, bclicks = 0;
+    a.onclick = [&] {
+        aclicks++;
+        b.enabled = true;
+    };
+    b.onclick = [&bclicks] { bclicks++; };
+    b.enabled = false;
+    a.group = b.group = &ring;
+    orrery::scene s;
+    s.nodes = {&a, &b};
+    s.boot();
+    s.tick();
+    s.draw();
+    movepointer(50, 40);
+    ASSERT_TRUE(clickthenframes(s, [&] { return aclicks > 0; })) << "the first click never came";
+    EXPECT_EQ(bclicks, 0) << "enabled by the click's own callback";
+    EXPECT_EQ(ring.current, &a);
+    ASSERT_TRUE(clickthenframes(s, [&] { return bclicks > 0; })) << "the second click never came";
+    EXPECT_EQ(aclicks, 1) << "under the one drawn on top";
+    EXPECT_EQ(ring.current, &b) << "focused: the one drawn on top";
+    s.exit();
+}
+
+// A pause button opens a menu whose button lies where it is: the opening click does not
+// press the menu's button, the next does, and the paused world's button takes nothing
+TEST_F(widgets, apausemenuopenedbyaclicktakesonlythenextclick) {
+    orrery::nodes::group world, menu;
+    button pause(orrery::DEFAULT, 20, 20, 100, 40, "Pause"),
+        resume(orrery::DEFAULT, 20, 20, 100, 40, "Resume");
+    int pauses = 0, resumes = 0;
+    pause.onclick = [&] {
+        pauses++;
+        world.paused = true;
+        menu.hidden = false;
+    };
+    resume.onclick = [&] {
+        resumes++;
+        world.paused = false;
+        menu.hidden = true;
+    };
+    world.nodes = {&pause};
+    menu.nodes = {&resume};
+    menu.hidden = true;
+    orrery::scene s;
+    s.nodes = {&world, &menu};
+    s.boot();
+    s.tick();
+    s.draw();
+    movepointer(50, 40);
+    ASSERT_TRUE(clickthenframes(s, [&] { return pauses > 0; })) << "the first click never came";
+    EXPECT_EQ(resumes, 0);
+    EXPECT_FALSE(menu.hidden);
+    ASSERT_TRUE(clickthenframes(s, [&] { return resumes > 0; })) << "the second click never came";
+    EXPECT_EQ(pauses, 1);
+    EXPECT_TRUE(menu.hidden);
+    EXPECT_FALSE(world.paused);
+    s.exit();
+}
+
+// A group that draws its nodes through a 2D camera moved by (20, 20) and zoomed twice
+struct lens : orrery::nodes::group {
+    void drawnodes() override {
+        BeginMode2D(Camera2D{{20, 20}, {0, 0}, 0, 2});
+        group::drawnodes();
+        EndMode2D();
+    }
+};
+
+// A press is matched where the frame drew each widget: a widget drawn through a camera
+// and one in window pixels over the same spot, in either order
+TEST_F(widgets, apressbelongstothewidgetontopwhateverspaceitdrewin) {
+    for (const bool hudontop : {true, false}) {
+        button inworld(orrery::DEFAULT, 0, 0, 80, 30, "world"), hud(orrery::DEFAULT, 20, 20, 100, 40, "hud");
+        lens camera;
+        camera.nodes = {&inworld};
+        orrery::scene s;
+        s.nodes = hudontop ? std::list<orrery::nodes::node*>{&camera, &hud}
+                           : std::list<orrery::nodes::node*>{&hud, &camera};
+        s.boot();
+        s.draw();
+        // Window (50, 40) is world (15, 10); world (70, 25), window (160, 70), lies beside the HUD
+        EXPECT_EQ(hud.takes({50, 40}), hudontop) << hudontop;
+        EXPECT_EQ(inworld.takes({15, 10}), !hudontop) << hudontop;
+        EXPECT_TRUE(inworld.takes({70, 25})) << hudontop;
+        s.exit();
+    }
+}
+
+// In a hidden group: no press, no keys, no typing, and the focus goes
+TEST_F(widgets, widgetsinahiddengrouptakenoinput) {
+    orrery::nodes::focus ring;
+    button b(orrery::DEFAULT, 20, 20, 100, 40, "Start");
+    textinput in(orrery::DEFAULT, 20, 100, 200, 30);
+    slider sl(orrery::DEFAULT, 20, 160, 200, 20, 0, 1, 0.5f);
+    b.group = in.group = sl.group = &ring;
+    int clicks = 0;
+    b.onclick = [&clicks] { clicks++; };
+    orrery::nodes::group g;
+    g.nodes = {&b, &in, &sl};
+    g.boot();
+    tick({&g}, {press(30, 110), release(30, 110), typed('a')});
+    EXPECT_EQ(ring.current, &in);
+    EXPECT_EQ(in.content, "a");
+    g.hidden = true;
+    tick({&g},
+         {typed('b'), press(50, 40), release(50, 40), press(100, 170), release(100, 170), key(KEY_TAB)});
+    EXPECT_EQ(in.content, "a");
+    EXPECT_EQ(ring.current, nullptr);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FLOAT_EQ(sl.value, 0.5f);
+    g.hidden = false;
+    tick({&g}, {press(50, 40), release(50, 40)});
+    EXPECT_EQ(clicks, 1) << "shown again";
+    g.exit();
 }
 
 TEST(themes, thelightthemeisreadyandthedefaultunchanged) {
