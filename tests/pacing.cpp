@@ -1,4 +1,5 @@
 // Tick pacing against the time-stamp counter, and the clock it is measured by
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <ctime>
@@ -120,6 +121,25 @@ double ratepersecond(uint64_t (*read)() noexcept) {
 TEST(calibrate, matchesthecounterrateoveronesecond) {
     const double rate = ratepersecond(orrery::counter);
     EXPECT_NEAR(double(orrery::CPUCLOCK), rate, rate * 0.0005);
+}
+
+// Each test is a process of its own: here the first read comes at once, and waits out the
+// rest of the shortest measurement, which must hold the same accuracy
+TEST(calibrate, afirstreadsoonaftertheprogramstartsisasaccurate) {
+    const double first = double(orrery::CPUCLOCK);
+    const double rate = ratepersecond(orrery::counter);
+    EXPECT_NEAR(first, rate, rate * 0.0005);
+}
+
+// The measurement runs while the program does (its window opens): a first read after 100 ms
+// waits for nothing. The bound is loose, as the machine may be loaded; the wait it rules
+// out is the whole 100 ms again.
+TEST(calibrate, afirstreadafterthemeasurementspanwaitsfornothing) {
+    sleepms(150);
+    const auto before = std::chrono::steady_clock::now();
+    const auto rate = int64_t(orrery::CPUCLOCK);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(60));
+    EXPECT_GT(rate, 0);
 }
 
 // The steady clock is the counter where the processor has none: on the web, say

@@ -1,6 +1,7 @@
 // Text nodes: the escaped copy of their content, and their boxes and text on real raylib
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
+#include <orrery/scenes/widgets>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,45 @@ TEST_F(drawing, textboxpaddingfollowsthespacesproportions) {
         const frame f = draw({&t});
         EXPECT_EQ(f.bounds(green), c.box) << c.what;
         EXPECT_EQ(f.count(green), int(c.box.width * c.box.height)) << c.what;
+    }
+}
+
+// Under a blend mode that adds colours, a box of alpha 0 drawn would show: it is not drawn,
+// text's nor textfield's, while their text still is
+TEST_F(drawing, boxesofalphazeroarenotdrawn) {
+    craftedfont font(32, {{' ', 8}, {'B', 180}});
+    orrery::theme look = DEFAULTTHEMECODE;
+    look.font = font.font;
+    look.background = {0, 255, 0, 0};
+    text t(nullptr, &look, 100, 100, 220, 32, 32, "B");
+    textfield field(nullptr, &look, 100, 200, 220, 32, 32, "B");
+    field.c = {0, 255, 0, 0};
+    struct blend : orrery::nodes::node {
+        bool on;
+        explicit blend(bool b) : on(b) {}
+        void boot() override {}
+        void tick() override {}
+        void draw() override { on ? BeginBlendMode(BLEND_ADD_COLORS) : EndBlendMode(); }
+        void exit() override {}
+    } begin(true), end(false);
+    orrery::nodes::colored backdrop({40, 40, 40, 255}, 0, 0, 400, 300);
+    const frame f = draw({&backdrop, &begin, &t, &field, &end});
+    EXPECT_EQ(f.count({40, 40, 40, 255}), 400 * 300);
+}
+
+// The table finds what raylib's own search finds, for every code point it holds directly
+// and beyond: a code point held twice, a font with '?' and without, the default font, one
+// table for them all
+TEST_F(drawing, glyphtablefindswhatrayliballsearchfinds) {
+    craftedfont twice(10, {{'a', 1}, {'?', 2}, {'b', 3}, {'a', 4}, {0x2500, 5}, {0x4e2d, 6}});
+    craftedfont noquestion(10, {{'x', 1}, {'y', 2}, {0x10348, 3}});
+    const Font fonts[] = {twice.font, noquestion.font, GetFontDefault()};
+    orrery::nodes::glyphtable table;  // One for all three: each font rebuilds it
+    for (const Font& f : fonts) {
+        for (int32_t cp = -1; cp < orrery::nodes::glyphtable::DENSE + 0x100; cp++)
+            ASSERT_EQ(table.find(f, cp), GetGlyphIndex(f, cp)) << "code point " << cp;
+        for (int32_t cp : {0x4e2d, 0x10348, 0x10FFFF})
+            ASSERT_EQ(table.find(f, cp), GetGlyphIndex(f, cp)) << "code point " << cp;
     }
 }
 

@@ -39,23 +39,41 @@ stamp take(uint64_t (*read)() noexcept) noexcept {
     return best;
 }
 
-}  // namespace
-
-int64_t orrery::measurerate(uint64_t (*read)() noexcept, long nanoseconds) noexcept {
-    const stamp start = take(read);
-    // A signal may cut the sleep short: sleep what remains. The real length is measured
-    // anyway, so neither a short nor a long sleep enters the rate.
+// A signal may cut the sleep short: sleep what remains. The real length is measured
+// anyway, so neither a short nor a long sleep enters the rate.
+void sleepfor(long nanoseconds) noexcept {
     timespec wait{nanoseconds / 1000000000, nanoseconds % 1000000000};
     while (nanosleep(&wait, &wait) == -1 && errno == EINTR) {
     }
-    const stamp end = take(read);
+}
+
+int64_t ratebetween(const stamp& start, const stamp& end) noexcept {
     const double seconds = double(end.ns - start.ns) * 1e-9;
     return seconds > 0 ? static_cast<int64_t>(double(end.count - start.count) / seconds) : 0;
 }
 
+constexpr long MEASURED = 100000000;  // Nanoseconds a measured rate spans at least
+
+#if defined(__x86_64__)
+// The counter's rate is not published here: its measurement starts with the program
+const stamp& started() noexcept {
+    static const stamp s = take(orrery::counter);
+    return s;
+}
+[[maybe_unused]] const bool STARTEDATLOAD = (started(), true);
+#endif
+
+}  // namespace
+
+int64_t orrery::measurerate(uint64_t (*read)() noexcept, long nanoseconds) noexcept {
+    const stamp start = take(read);
+    sleepfor(nanoseconds);
+    return ratebetween(start, take(read));
+}
+
 int64_t calibrate() noexcept {
 #if defined(__x86_64__)
-    return orrery::measurerate(orrery::counter, 100000000);
+    return orrery::measurerate(orrery::counter, MEASURED);
 #elif defined(__aarch64__)
     uint64_t rate;
     asm volatile("mrs %0, cntfrq_el0" : "=r"(rate));
@@ -65,7 +83,22 @@ int64_t calibrate() noexcept {
 #endif
 }
 
-const int64_t orrery::CPUCLOCK = calibrate();
+int64_t orrery::counterrate::settle() noexcept {
+    static const int64_t rate = [] {
+#if defined(__x86_64__)
+        const stamp& start = started();
+        const int64_t gone = monotonicns() - start.ns;
+        if (gone < MEASURED) sleepfor(long(MEASURED - gone));
+        return ratebetween(start, take(counter));
+#else
+        return calibrate();
+#endif
+    }();
+    known.store(rate, std::memory_order_relaxed);
+    return rate;
+}
+
+const orrery::counterrate orrery::CPUCLOCK;
 
 orrery::program::~program() {
     delete currentscene;

@@ -1,27 +1,13 @@
 // orrery: drawing a Tiled map's layers, tile by tile in Tiled's own order, culled to the view
 #include <orrery/scenes/tiled>
 
-#include <raymath.h>  // Required for: MatrixMultiply(), MatrixInvert(), Vector3Transform()
-#include <rlgl.h>     // Required for: rlBegin(), rlVertex2f(), rlGetMatrixModelview(), ...
+#include <rlgl.h>  // Required for: rlBegin(), rlVertex2f(), rlTexCoord2f(), rlSetTexture()
 
-#include <algorithm>  // Required for: std::min(), std::max()
-#include <cmath>      // Required for: std::floor(), std::isfinite()
+#include <algorithm>            // Required for: std::min(), std::max()
+#include <cmath>                // Required for: std::floor(), std::isfinite()
+#include <orrery/scenes/batch>  // Required for: orrery::nodes::visibleworld()
 
 namespace orrery {
-
-Rectangle visiblearea() {
-    // Normalised device corners taken back through the whole transform
-    const Matrix all = MatrixMultiply(MatrixMultiply(rlGetMatrixTransform(), rlGetMatrixModelview()),
-                                      rlGetMatrixProjection());
-    const Matrix back = MatrixInvert(all);
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (int i = 0; i < 4; i++) {
-        const Vector3 p = Vector3Transform({i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, 0}, back);
-        x0 = i == 0 ? p.x : std::min(x0, p.x), y0 = i == 0 ? p.y : std::min(y0, p.y);
-        x1 = i == 0 ? p.x : std::max(x1, p.x), y1 = i == 0 ? p.y : std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
 
 namespace {
 
@@ -230,7 +216,10 @@ void nodes::tiled::tick() {
 void nodes::tiled::draw() {
     drawncells = 0;
     if (map == nullptr) return;
-    painter p{*map, missing, int64_t(played * 1000 + 1e-6), visiblearea()};
+    // Under a perspective the view has no plain bounds: every cell is walked
+    Rectangle view{-1e30f, -1e30f, 2e30f, 2e30f};
+    visibleworld(view);
+    painter p{*map, missing, int64_t(played * 1000 + 1e-6), view};
     p.layers(map->layers, {{0, 0}, {1, 1}, 1, WHITE});
     drawncells = p.drawn;
 }

@@ -108,9 +108,9 @@ void stretch(const Texture2D& t, Rectangle r, Color tint) {
 }
 
 // How far DrawTextEx moves along for code point cp (-1 for a bad byte, drawn as U+FFFD)
-float advance(const Font& f, int32_t cp, float fs, float spacing) {
+float advance(const Font& f, glyphtable& table, int32_t cp, float fs, float spacing) {
     if (f.baseSize <= 0 || f.glyphs == nullptr) return 0;
-    const int g = GetGlyphIndex(f, cp >= 0 ? cp : int(REPLACEMENT));
+    const int g = table.find(f, cp >= 0 ? cp : int(REPLACEMENT));
     const float a = f.glyphs[g].advanceX != 0 ? float(f.glyphs[g].advanceX) : f.recs[g].width;
     return a * fs / float(f.baseSize) + spacing;
 }
@@ -591,13 +591,56 @@ void textinput::tick() {
     }
 }
 
+bool glyphtable::use(const Font& f) {
+    if (f.glyphs == glyphs && f.glyphCount == count) return false;
+    glyphs = f.glyphs;
+    count = f.glyphs != nullptr && f.glyphCount > 0 ? f.glyphCount : 0;
+    int32_t entries = 0;  // One past the highest code point below DENSE
+    fallback = 0;
+    for (int32_t i = 0; i < count; i++) {
+        const int32_t cp = glyphs[i].value;
+        if (cp < DENSE && cp >= entries) entries = cp + 1;
+        if (cp == '?') fallback = i;
+    }
+    index.assign(size_t(entries), -1);
+    // From the last glyph back, so the first of any code point held twice is the one kept
+    for (int32_t i = count - 1; i >= 0; i--) {
+        const int32_t cp = glyphs[i].value;
+        if (cp >= 0 && cp < DENSE) index[size_t(cp)] = i;
+    }
+    return true;
+}
+
+int32_t glyphtable::find(const Font& f, int32_t cp) {
+    use(f);
+    if (count == 0) return 0;
+    if (cp >= 0 && cp < DENSE) {
+        const int32_t g = size_t(cp) < index.size() ? index[size_t(cp)] : -1;
+        return g >= 0 ? g : fallback;
+    }
+    return GetGlyphIndex(f, cp);
+}
+
 float textinput::width(size_t bytes) const {
     const Font f = font();
     float w = 0;
     size_t len = 0;
     for (size_t i = 0; i < bytes && i < content.size(); i += len)
-        w += advance(f, decode(content, i, len), fs, spacing());
+        w += advance(f, table, decode(content, i, len), fs, spacing());
     return w;
+}
+
+void textinput::remeasure() {
+    const float gap = spacing();
+    if (!table.use(font()) && measured.content == content && measured.at == at && measured.fs == fs &&
+        measured.spacing == gap)
+        return;
+    measured.content = content;
+    measured.at = at;
+    measured.fs = fs;
+    measured.spacing = gap;
+    measured.caret = width(at);
+    measured.whole = width(content.size());
 }
 
 size_t textinput::nearest(float x) const {
@@ -605,7 +648,7 @@ size_t textinput::nearest(float x) const {
     float edge = pos.x + fs / 4 - scroll;  // Where the text starts as drawn
     size_t len = 0, i = 0;
     for (; i < content.size(); i += len) {
-        const float step = advance(f, decode(content, i, len), fs, spacing());
+        const float step = advance(f, table, decode(content, i, len), fs, spacing());
         if (x < edge + step / 2) break;
         edge += step;
     }
@@ -621,7 +664,8 @@ void textinput::draw() {
     const float pad = fs / 4;
     const float inner = r.width - 2 * pad;
     // Keep the caret inside the box, and no empty room right of the text while scrolled
-    const float caretx = width(at), whole = width(content.size());
+    remeasure();
+    const float caretx = measured.caret, whole = measured.whole;
     if (caretx - scroll > inner) scroll = caretx - inner;
     if (caretx < scroll) scroll = caretx;
     if (scroll > 0 && whole - scroll < inner) scroll = whole - inner > 0 ? whole - inner : 0;

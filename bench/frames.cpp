@@ -1,0 +1,222 @@
+// Frames counted one case at a time, for callgrind and the clock: empty, bunnymark, batch,
+// text and Breakout frames beside raw raylib's. It builds against older trees of the engine
+// too, so a case's cost today can be set beside its cost before a change.
+//   orrery-frames CASE FRAMES   runs FRAMES frames of CASE, each inside countedframe(), and
+//                               prints the median time and the allocations of a frame
+#include <raylib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <crier/term>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <orrery/scenes/node2d>
+#include <orrery/scenes/scene>
+#include <orrery/scenes/sprite>
+#include <string>
+#include <vector>
+#if __has_include(<orrery/scenes/batch>)  // An older tree has no batch node
+#include <orrery/scenes/batch>
+#endif
+
+#include "allocations.h"
+#include "game.h"
+
+crier::ErrorLevel crier::level(0);
+
+namespace {
+
+constexpr int WIDTH = 800, HEIGHT = 450;
+
+// Each frame runs inside this, so callgrind can count frames alone
+[[gnu::noinline]] void countedframe(const std::function<void()>& frame) { frame(); }
+
+// A 32 by 32 sprite, drawn once so that no counted frame pays for the first textured draw
+Texture2D makebunny() {
+    Image im = GenImageGradientRadial(32, 32, 0.2f, {240, 240, 250, 255}, {120, 90, 200, 255});
+    const Texture2D t = LoadTextureFromImage(im);
+    UnloadImage(im);
+    BeginDrawing();
+    DrawTexture(t, 0, 0, WHITE);
+    EndDrawing();
+    return t;
+}
+
+// Where bunny i starts and how fast it goes: spread over the window, every one moving
+Vector2 startof(int i) { return {float((i * 37) % (WIDTH - 32)), float((i * 53) % (HEIGHT - 32))}; }
+Vector2 speedof(int i) { return {float(i % 7) - 3.0f + 0.5f, float(i % 5) - 2.0f + 0.25f}; }
+
+// One step of a bunny, bouncing off the window's edges
+void step(Vector2& at, Vector2& v) {
+    at.x += v.x;
+    at.y += v.y;
+    if (at.x < 0 || at.x > WIDTH - 32) v.x = -v.x;
+    if (at.y < 0 || at.y > HEIGHT - 32) v.y = -v.y;
+}
+
+struct bunny : orrery::nodes::sprite {
+    Vector2 v{0, 0};
+    bunny(const Texture2D* t, Vector2 at, Vector2 speed) : sprite(t, at.x, at.y), v(speed) {}
+    void tick() override { step(pos, v); }
+};
+
+struct running {
+    std::function<void()> frame;
+    std::function<void()> finish;
+};
+
+// The bunnymark as sprite nodes: each a node that moves itself in its tick
+running bunnymarkengine(int n) {
+    auto t = std::make_shared<Texture2D>(makebunny());
+    auto bunnies = std::make_shared<std::vector<bunny>>();
+    auto s = std::make_shared<orrery::scene>();
+    bunnies->reserve(size_t(n));
+    for (int i = 0; i < n; i++) s->nodes.push_back(&bunnies->emplace_back(t.get(), startof(i), speedof(i)));
+    return {[s] {
+                s->tick();
+                s->draw();
+            },
+            [t, bunnies, s] { UnloadTexture(*t); }};
+}
+
+// The same by hand: the raw DrawTexturePro() loop a sprite node stands for
+running bunnymarkraw(int n) {
+    auto t = std::make_shared<Texture2D>(makebunny());
+    struct one {
+        Vector2 at, v;
+    };
+    auto bunnies = std::make_shared<std::vector<one>>();
+    for (int i = 0; i < n; i++) bunnies->push_back({startof(i), speedof(i)});
+    return {
+        [t, bunnies] {
+            for (one& b : *bunnies) step(b.at, b.v);
+            ClearBackground(BLANK);
+            BeginDrawing();
+            for (const one& b : *bunnies)
+                DrawTexturePro(*t, {0, 0, 32, 32}, {b.at.x + 16, b.at.y + 16, 32, 32}, {16, 16}, 0, WHITE);
+            EndDrawing();
+        },
+        [t] { UnloadTexture(*t); }};
+}
+
+#if __has_include(<orrery/scenes/batch>)
+// The bunnymark as one batch node, the program moving its sprites
+running batchmarkengine(int n) {
+    auto t = std::make_shared<Texture2D>(makebunny());
+    auto b = std::make_shared<orrery::nodes::batch>(t.get());
+    auto v = std::make_shared<std::vector<Vector2>>();
+    auto s = std::make_shared<orrery::scene>();
+    for (int i = 0; i < n; i++) {
+        b->sprites.push_back({startof(i)});
+        v->push_back(speedof(i));
+    }
+    s->nodes = {b.get()};
+    return {[s, b, v] {
+                for (size_t i = 0; i < b->sprites.size(); i++) step(b->sprites[i].pos, (*v)[i]);
+                s->tick();
+                s->draw();
+            },
+            [t, b, v, s] { UnloadTexture(*t); }};
+}
+#endif
+
+running emptyframeengine() {
+    auto s = std::make_shared<orrery::scene>();
+    return {[s] { s->draw(); }, [s] {}};
+}
+
+running emptyframeraw() {
+    return {[] {
+                ClearBackground(BLANK);
+                BeginDrawing();
+                EndDrawing();
+            },
+            [] {}};
+}
+
+// 1000 text nodes in raylib's font over boxes of the default theme's clear background
+running textframeengine() {
+    auto look = std::make_shared<orrery::theme>(DEFAULTTHEMECODE);
+    look->font = GetFontDefault();
+    auto texts = std::make_shared<std::vector<orrery::nodes::text>>();
+    auto s = std::make_shared<orrery::scene>();
+    texts->reserve(1000);
+    for (int i = 0; i < 1000; i++) {
+        const Vector2 at = startof(i);
+        s->nodes.push_back(&texts->emplace_back(nullptr, look.get(), at.x, at.y, 60, 12, 10, "text node"));
+    }
+    return {[s] {
+                s->tick();
+                s->draw();
+            },
+            [look, texts, s] {}};
+}
+
+// Breakout's play scene, the paddle playing itself: one tick and one draw a frame
+running breakoutframeengine() {
+    auto app = std::make_shared<breakout::game>();
+    app->options.autoplay = true;
+    app->options.seed = 3;
+    app->tickrate = 120;
+    app->toplay();
+    return {[app] {
+                app->currentscene->tick();
+                app->currentscene->draw();
+            },
+            [app] { app->changescene(nullptr); }};
+}
+
+running start(const std::string& name) {
+    const size_t slash = name.find('/');
+    const std::string base = name.substr(0, slash);
+    const int n = slash == std::string::npos ? 0 : std::atoi(name.c_str() + slash + 1);
+    if (base == "emptyframeengine") return emptyframeengine();
+    if (base == "emptyframeraw") return emptyframeraw();
+    if (base == "bunnymarkengine") return bunnymarkengine(n);
+    if (base == "bunnymarkraw") return bunnymarkraw(n);
+#if __has_include(<orrery/scenes/batch>)
+    if (base == "batchmarkengine") return batchmarkengine(n);
+#endif
+    if (base == "textframeengine") return textframeengine();
+    if (base == "breakoutframeengine") return breakoutframeengine();
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || std::atoi(argv[2]) < 1) {
+        std::fprintf(stderr, "usage: orrery-frames CASE FRAMES\n");
+        return 2;
+    }
+    SetTraceLogLevel(LOG_WARNING);
+    InitWindow(WIDTH, HEIGHT, "orrery frames");
+    SetTargetFPS(0);
+    running r = start(argv[1]);
+    if (!r.frame) {
+        std::fprintf(stderr, "orrery-frames: no case %s\n", argv[1]);
+        CloseWindow();
+        return 2;
+    }
+    const int frames = std::atoi(argv[2]);
+    std::vector<double> times;
+    times.reserve(size_t(frames));
+    size_t before = allocations(), steady = 0;
+    for (int i = 0; i < frames; i++) {
+        if (i == 2) before = allocations();  // The first frames may still set up
+        const auto t0 = std::chrono::steady_clock::now();
+        countedframe(r.frame);
+        times.push_back(
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (frames > 2) steady = allocations() - before;
+    std::sort(times.begin(), times.end());
+    std::printf("%s frames=%d median_ns=%.0f allocations_per_frame=%g\n", argv[1], frames,
+                times[times.size() / 2], frames > 2 ? double(steady) / (frames - 2) : 0.0);
+    r.finish();
+    CloseWindow();
+    return 0;
+}

@@ -1,0 +1,121 @@
+// orrery: the frame's clear through the platform's GL, and the engine's shader
+#include <orrery/render>
+
+#include <rlgl.h>  // Required for: rlClearColor(), rlGetProcAddress(), rlGetVersion(), rlSetShader(), rlDrawRenderBatchActive()
+
+#include <chrono>  // Required for: std::chrono::steady_clock
+#if defined(__EMSCRIPTEN__)
+#include <GLES2/gl2.h>  // Required for: glClear()
+#endif
+
+namespace {
+
+// GL's own bits, as the desktop's and the browser's headers both define them
+constexpr unsigned int DEPTHBIT = 0x00000100, COLORBIT = 0x00004000;
+
+// Whether the GL clear could be called: false before the window opens
+bool glclear(unsigned int mask) {
+#if defined(__EMSCRIPTEN__)
+    if (!IsWindowReady()) return false;
+    glClear(mask);
+    return true;
+#else
+    using clearfunction = void (*)(unsigned int);
+    // The loader's entry point is the same for every context it creates
+    static clearfunction clear = nullptr;
+    if (clear == nullptr && IsWindowReady())
+        clear = reinterpret_cast<clearfunction>(rlGetProcAddress("glClear"));
+    if (clear == nullptr) return false;
+    clear(mask);
+    return true;
+#endif
+}
+
+// The same fragment shader as raylib's default, less the multiply by colDiffuse
+const char* const FRAGMENT330 = R"(#version 330
+in vec2 fragTexCoord;
+in vec4 fragColor;
+out vec4 finalColor;
+uniform sampler2D texture0;
+void main() { finalColor = texture(texture0, fragTexCoord)*fragColor; }
+)";
+
+const char* const FRAGMENT100 = R"(#version 100
+precision mediump float;
+varying vec2 fragTexCoord;
+varying vec4 fragColor;
+uniform sampler2D texture0;
+void main() { gl_FragColor = texture2D(texture0, fragTexCoord)*fragColor; }
+)";
+
+double steadyseconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// When the current window opened, on the steady clock, or a negative value when a read
+// was interrupted each time: GetTime() counts from there, so a window opened anew (whose
+// context knows nothing of what the old one held) shows as a new start
+double windowstart() {
+    for (int attempt = 0; attempt < 4; attempt++) {
+        const double before = steadyseconds(), since = GetTime(), after = steadyseconds();
+        if (after - before < 1e-4) return before - since;
+    }
+    return -1;
+}
+
+struct windowed {
+    double start = -1;       // When the current window opened
+    unsigned int count = 0;  // Windows seen
+};
+windowed window;
+
+Shader current{};            // The engine's shader, for the window it was loaded for
+unsigned int loadedfor = 0;  // That window's count
+
+}  // namespace
+
+unsigned int orrery::windowcount() {
+    if (!IsWindowReady()) return window.count;
+    const double start = windowstart();
+    // Ten milliseconds: far more than the two clocks' disagreement, far less than a window's
+    // opening. A start that could not be read is the same window's.
+    if (window.start >= 0 && (start < 0 || (start - window.start < 1e-2 && window.start - start < 1e-2)))
+        return window.count;
+    if (start < 0) return window.count;
+    window.start = start;
+    return ++window.count;
+}
+
+Shader orrery::engineshader() {
+    const unsigned int count = windowcount();
+    if (count == 0 || count == loadedfor) return current;
+    // Whatever the old window held went with its context, and raylib's default shader with it
+    loadedfor = count;
+    MemFree(current.locs);
+    current = {};
+    const int version = rlGetVersion();
+    const char* source = version == RL_OPENGL_33 || version == RL_OPENGL_43         ? FRAGMENT330
+                         : version == RL_OPENGL_ES_20 || version == RL_OPENGL_ES_30 ? FRAGMENT100
+                                                                                    : nullptr;
+    if (source == nullptr) return current;
+    const Shader s = LoadShaderFromMemory(nullptr, source);
+    // raylib hands back its default shader when a load fails: that is no engine shader
+    if (s.id != rlGetShaderIdDefault()) current = s;
+    return current;
+}
+
+void orrery::clearframe(Color c) {
+    rlClearColor(c.r, c.g, c.b, c.a);
+    if (!glclear(COLORBIT)) {
+        ClearBackground(c);
+        return;
+    }
+    const Shader s = engineshader();
+    if (s.id != 0) rlSetShader(s.id, s.locs);
+}
+
+void orrery::cleardepth() {
+    // What is batched was drawn against the old depth
+    rlDrawRenderBatchActive();
+    glclear(DEPTHBIT);
+}
