@@ -1,9 +1,10 @@
 // orrery: the run loop
-#include <raylib.h>  // Required for: WindowShouldClose(), CloseWindow()
+#include <raylib.h>  // Required for: WindowShouldClose(), CloseWindow(), GetFrameTime()
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/emscripten.h>  // Required for: emscripten_set_main_loop_arg(), emscripten_cancel_main_loop()
 #endif
 
+#include <orrery/audio>
 #include <orrery/input>
 #include <orrery/loop>
 #include <orrery/scenes/scene>
@@ -11,6 +12,7 @@
 void orrery::frame(program& app) {
     app.tick();
     app.draw();
+    audio::update(GetFrameTime());
     app.freeretired();
 }
 
@@ -53,6 +55,7 @@ void orrery::repeat(bool (*step)(void*), void (*finish)(void*), void* arg) {
 
 int orrery::run(program& app) {
     app.boot();
+    if (app.withaudio) audio::open();
     input::attach();
     repeat(
         [](void* p) {
@@ -63,6 +66,7 @@ int orrery::run(program& app) {
         },
         [](void* p) {
             static_cast<program*>(p)->exit();
+            audio::close();
             CloseWindow();
         },
         &app);
