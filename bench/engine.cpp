@@ -317,6 +317,35 @@ void spriteframeraw(benchmark::State& state) {
     UnloadTexture(sheet);
 }
 
+// 8. A tick in which each of N nodes takes itself out and puts itself back: every change
+// waits for the pass to end, and the pass with its 2N changes costs the same per change
+// whatever N is
+struct flipper : orrery::nodes::node {
+    orrery::scene* home = nullptr;
+    void boot() override {}
+    void tick() override {
+        home->remove(this);
+        home->add(this);
+    }
+    void draw() override {}
+    void exit() override {}
+};
+
+[[gnu::noinline]] void changingtick(orrery::scene& s) { s.tick(); }
+
+void passchangesengine(benchmark::State& state) {
+    std::vector<flipper> nodes(static_cast<size_t>(state.range(0)));
+    orrery::scene s;
+    for (flipper& f : nodes) {
+        f.home = &s;
+        s.nodes.push_back(&f);
+    }
+    for (auto _ : state) changingtick(s);
+    state.counters["per_change"] =
+        benchmark::Counter(double(2 * state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(coloredframeengine)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
@@ -336,6 +365,7 @@ BENCHMARK(texttickengine);
 BENCHMARK(widgetframeengine)->Arg(1000);
 BENCHMARK(spriteframeengine)->Arg(1000);
 BENCHMARK(spriteframeraw)->Arg(1000);
+BENCHMARK(passchangesengine)->Arg(1000)->Arg(10000)->Arg(100000);
 
 // The window opens before any case runs, so no case's first run pays for it
 int main(int argc, char** argv) {

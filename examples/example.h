@@ -10,6 +10,7 @@
 #include <raylib.h>  // Required for: LoadImageFromScreen(), ExportImage(), SetTraceLogCallback()
 #include <rlgl.h>    // Required for: rlDrawRenderBatchActive()
 
+#include <crier/term>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -63,11 +64,13 @@ private:
     }
 };
 
+// raylib's lines name files as given: escaped, a name cannot reach the terminal as commands
 inline void tostderr(int level, const char* format, va_list args) {
     static const char* const names[] = {"", "TRACE", "DEBUG", "INFO", "WARNING", "ERROR", "FATAL", ""};
-    std::fprintf(stderr, "%s: ", names[level >= 0 && level < 8 ? level : 0]);
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
+    char line[1024];
+    (void)std::vsnprintf(line, sizeof line, format, args);
+    std::fprintf(stderr, "%s: %s\n", names[level >= 0 && level < 8 ? level : 0],
+                 crier::printable(line).c_str());
 }
 
 // `takes` lists the example's own options as its usage shows them: "--fps N" takes a

@@ -1,12 +1,15 @@
 // orrery example: scenes - two scene classes, switched with changescene() on the space key
-// from inside a node's tick
-#include <orrery/input>
+// (or a pad's A: the action "switch") from inside a node's tick
+#include <orrery/actions>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
 
 #include "example.h"
 
 crier::ErrorLevel crier::level(2);
+
+enum control : int32_t { SWITCH };
+orrery::actions controls{"switch"};
 
 // Replaces the scene it is in when space is pressed. changescene() from inside a tick is
 // safe: the scene is exited at once, no node after this one is called, and it is freed
@@ -21,7 +24,7 @@ struct switcher : orrery::nodes::node {
         : app(a), next(n), shot(s) {}
     void boot() override {}
     void tick() override {
-        if (orrery::input::pressed(KEY_SPACE)) app->changescene(next(app, shot));
+        if (controls.pressed(SWITCH)) app->changescene(next(app, shot));
     }
     void draw() override {}
     void exit() override {}
@@ -60,6 +63,8 @@ public:
         InitWindow(400, 240, "orrery: scenes");
         SetTargetFPS(60);
         tickrate = 60;
+        controls.bind(SWITCH, orrery::key(KEY_SPACE));
+        controls.bind(SWITCH, orrery::padbutton(GAMEPAD_BUTTON_RIGHT_FACE_DOWN));
         changescene(makefirst(this, &shot));
     }
     void tick() override {

@@ -54,7 +54,7 @@ public:
             std::snprintf(shown, sizeof shown, "%.2f", double(v));
             say("slider Volume %s\n", shown);
         };
-        name.onsubmit = [](const std::string& text) { say("submit %s\n", text.c_str()); };
+        name.onsubmit = [](const std::string& text) { say("submit %s\n", crier::printable(text).c_str()); };
         s.nodes = {&start, &sound, &grid, &volume, &volumename, &name, &shot};
         s.boot();
     }

@@ -1,10 +1,13 @@
 // The asset store: each file loaded once and freed once, and every bad file answered
 // with one error line and the placeholder
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <crier/term>
 #include <cstdio>
 #include <fstream>
 #include <orrery/assets>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "truetype.h"
 #include "window.h"
 
 namespace {
@@ -145,6 +149,105 @@ std::string goodpng(fixtures& f) { return f.picture("good.png", 4, 4, RED); }
 std::string goodfont(fixtures&) { return FONTFILE; }
 std::string pngasfont(fixtures& f) { return f.write("font.ttf", fixtures::read(goodpng(f))); }
 
+// Larger than the store takes, and larger than memory: sparse, so it costs no disk
+std::string sparse(fixtures& f, off_t size, const char* name) {
+    const std::string path = f.write(name, "\x89PNG\r\n\x1a\n");
+    if (truncate(path.c_str(), size) != 0) ADD_FAILURE() << "cannot make " << size << " bytes sparse";
+    return path;
+}
+std::string terabyte(fixtures& f) { return sparse(f, off_t(1) << 40, "huge.png"); }
+std::string justover(fixtures& f) { return sparse(f, orrery::MAXFILESIZE + 1, "over.ttf"); }
+std::string overint(fixtures& f) { return sparse(f, (off_t(1) << 31) + 10, "over.bmp"); }
+
+std::string le16(uint32_t v) { return {char(v), char(v >> 8)}; }
+std::string le32(uint32_t v) { return le16(v & 0xffff) + le16(v >> 16); }
+// A BMP header of 24-bit pixels declaring w by h, followed by `pixels` bytes
+std::string bmp(fixtures& f, int32_t w, int32_t h, size_t pixels) {
+    const std::string info = le32(40) + le32(uint32_t(w)) + le32(uint32_t(h)) + le16(1) + le16(24) + le32(0) +
+                             le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0);
+    const std::string body = info + std::string(pixels, '\x7f');
+    return f.write("declared" + std::to_string(w) + "x" + std::to_string(h) + ".bmp",
+                   "BM" + le32(uint32_t(14 + body.size())) + le32(0) + le32(54) + body);
+}
+std::string bmphuge(fixtures& f) { return bmp(f, 23000, 23000, 0); }
+std::string bmpnowidth(fixtures& f) { return bmp(f, 0, 226, 0); }
+std::string bmpnoheight(fixtures& f) { return bmp(f, 93, 0, 0); }
+std::string bmpempty(fixtures& f) { return bmp(f, 0, 0, 0); }
+std::string bmpshort(fixtures& f) { return bmp(f, 100, 100, 10000); }  // 100 rows of 300 bytes wanted
+// A QOI header declaring w by h, `ops` bytes of pixels, then the end marker
+std::string qoi(fixtures& f, uint32_t w, uint32_t h, size_t ops) {
+    const std::string body =
+        "qoif" + truetype::u32(w) + truetype::u32(h) + std::string("\x04\x00", 2) + std::string(ops, '\xfd');
+    return f.write("declared" + std::to_string(w) + "x" + std::to_string(h) + ".qoi",
+                   body + std::string(7, '\0') + "\x01");
+}
+std::string qoihuge(fixtures& f) { return qoi(f, 20000, 19999, 0); }
+std::string qoitall(fixtures& f) { return qoi(f, 1024, 327684, 2); }
+std::string qoidense(fixtures& f) { return qoi(f, 1000, 1000, 2); }
+// A PNG of 16000 by 16000 whose image data is a few bytes
+std::string pngdense(fixtures& f) {
+    std::string whole = fixtures::read(f.picture("small.png", 2, 2, RED));
+    whole.replace(16, 8, truetype::u32(16000) + truetype::u32(16000));
+    return f.write("dense.png", whole);
+}
+
+// Fonts raylib's TrueType parser or atlas code would read past, loop on or overflow with
+std::string font(fixtures& f, truetype& t, const char* name) { return f.write(name, t.bytes()); }
+std::string noascii(fixtures& f) {
+    truetype t;
+    t.first = t.last = 0x2600;  // A symbol font: its one glyph outside U+0020..U+007E, and no space
+    t.space = false;
+    return font(f, t, "symbols.ttf");
+}
+std::string cmappastend(fixtures& f) {
+    truetype t;
+    t.bytes();
+    t.set("cmap", 8, truetype::u32(0x7ffffff0));
+    return font(f, t, "cmap.ttf");
+}
+std::string unknowncmap(fixtures& f) {
+    truetype t;
+    t.bytes();
+    t.set("cmap", 12, truetype::u16(2));
+    return font(f, t, "format2.ttf");
+}
+std::string locapastend(fixtures& f) {
+    truetype t;
+    t.set("loca", 4, truetype::u16(0x7000));
+    return font(f, t, "loca.ttf");
+}
+std::string nometrics(fixtures& f) {
+    truetype t;
+    t.set("hhea", 34, truetype::u16(0));
+    return font(f, t, "hhea.ttf");
+}
+std::string moreglyphs(fixtures& f) {
+    truetype t;
+    t.set("maxp", 4, truetype::u16(40000));  // Past the end of loca and hmtx
+    return font(f, t, "maxp.ttf");
+}
+std::string ofitself(fixtures& f) {
+    truetype t;
+    // Glyph 1 a composite of glyph 1, offsets in bytes
+    const std::string composite = truetype::u16(0xffff) + truetype::u16(100) + truetype::u16(0) +
+                                  truetype::u16(600) + truetype::u16(700) + truetype::u16(2 | 1) +
+                                  truetype::u16(1) + truetype::u32(0);
+    t.tables["glyf"] = composite;
+    t.tables["loca"] = truetype::u16(0) + truetype::u16(0) + truetype::u16(9) + truetype::u16(9);
+    return font(f, t, "recursive.ttf");
+}
+std::string outsidebox(fixtures& f) {
+    truetype t;
+    t.set("glyf", 6, truetype::u16(300));  // Declares 100..300 wide; its points reach 600
+    return font(f, t, "box.ttf");
+}
+std::string hugeglyph(fixtures& f) {
+    truetype t;
+    t.set("hhea", 4, truetype::u16(1));  // One unit tall: at size 20 a unit is 20 pixels
+    t.set("hhea", 6, truetype::u16(0));
+    return font(f, t, "scale.ttf");
+}
+
 // Opens the window only once the rows that need none have run: under ctest each test has a
 // process of its own, so they see a process that never had one
 class badfiles : public windowed {
@@ -173,6 +276,30 @@ TEST_F(badfiles, eachgivesoneerrorlineandtheplaceholder) {
         {"a directory", "font", directory, "a directory"},
         {"no read permission", "texture", unreadable, "no read permission"},
         {"no read permission", "font", unreadablefont, "no read permission"},
+        {"a terabyte", "image", terabyte, "larger than the store takes"},
+        {"a terabyte", "texture", terabyte, "larger than the store takes"},
+        {"a terabyte", "font", terabyte, "larger than the store takes"},
+        {"a byte over the most", "font", justover, "larger than the store takes"},
+        {"past 2 GiB", "image", overint, "larger than the store takes"},
+        {"BMP of 23000 x 23000 in 54 bytes", "image", bmphuge, "larger than the store decodes"},
+        {"BMP of 23000 x 23000 in 54 bytes", "texture", bmphuge, "larger than the store decodes"},
+        {"BMP of 0 x 226", "image", bmpnowidth, "no pixels"},
+        {"BMP of 93 x 0", "image", bmpnoheight, "no pixels"},
+        {"BMP of 0 x 0", "texture", bmpempty, "no pixels"},
+        {"BMP short of its rows", "image", bmpshort, "more pixels than the file holds"},
+        {"QOI of 20000 x 19999 in 22 bytes", "image", qoihuge, "larger than the store decodes"},
+        {"QOI of 1024 x 327684 in 24 bytes", "image", qoitall, "larger than the store decodes"},
+        {"QOI of 1000 x 1000 in 24 bytes", "texture", qoidense, "more pixels than the file holds"},
+        {"PNG of 16000 x 16000 in a few bytes", "image", pngdense, "more pixels than the file holds"},
+        {"no glyph in U+0020..U+007E", "font", noascii, "no glyphs for U+0020..U+007E"},
+        {"cmap pointing past the end", "font", cmappastend, "cannot be decoded"},
+        {"cmap of an unsupported format", "font", unknowncmap, "an unsupported character map"},
+        {"loca pointing past glyf", "font", locapastend, "cannot be decoded"},
+        {"no horizontal metrics", "font", nometrics, "cannot be decoded"},
+        {"more glyphs than loca and hmtx hold", "font", moreglyphs, "cannot be decoded"},
+        {"a composite glyph made of itself", "font", ofitself, "cannot be decoded"},
+        {"points outside the glyph's box", "font", outsidebox, "cannot be decoded"},
+        {"glyphs too large for an atlas", "font", hugeglyph, "glyphs too large"},
     };
     for (const badfile& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + ", " + c.what);
@@ -318,6 +445,71 @@ TEST_F(counted, afterthewindowclosesonlymemoryisfreed) {
     EXPECT_EQ(fontsfreed, 0);  // Its glyphs are freed all the same: the sanitizers would say
     EXPECT_EQ(imagesfreed, 1);
     SetUpTestSuite();
+}
+
+// A made font loads: the hostile rows above are it spoiled in one place each
+TEST_F(store, abuiltfontloadsatthelargestsize) {
+    fixtures f;
+    truetype t;
+    const std::string path = font(f, t, "square.ttf");
+    orrery::assets assets;
+    for (int size : {orrery::MINFONTSIZE, 20, orrery::MAXFONTSIZE}) {
+        std::string out;
+        const Font *made = nullptr, *dejavu = nullptr;
+        {
+            capturedstdout quiet;  // raylib warns of glyphs taller than the size asked for
+            made = assets.font(path, size);
+            dejavu = assets.font(FONTFILE, size);
+            out = quiet.text();
+        }
+        EXPECT_TRUE(faults(out).empty()) << out;
+        ASSERT_NE(made, assets.placeholderfont()) << size;
+        EXPECT_EQ(made->glyphCount, 95) << size;
+        ASSERT_NE(dejavu, assets.placeholderfont()) << size;
+        EXPECT_EQ(dejavu->baseSize, size);
+        EXPECT_EQ(dejavu->glyphCount, 95) << size;
+    }
+}
+
+// A path is echoed with its control characters escaped: it can neither clear the terminal
+// nor forge a second line
+TEST_F(store, theerrorlineescapesthepath) {
+    fixtures f;
+    const std::string path = f.dir + "/\x1b[2J\nforged: \x9b\xc2\x9b.png";
+    orrery::assets assets;
+    for (const std::string kind : {"image", "font"}) {
+        capturedstdout capture;
+        if (kind == "image") {
+            assets.image(path);
+        } else {
+            assets.font(path, 20);
+        }
+        const std::string out = capture.text();
+        const std::string shown = f.dir + "/\\x1b[2J\\nforged: \\x9b\\u009b.png";
+        EXPECT_NE(out.find("cannot load " + kind + " \"" + shown + "\""), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << out;
+    }
+}
+
+// Asked again, the store hands back what it decoded the first time, even once the file
+// has changed or gone: a second decode would show the new pixels or an error line
+TEST_F(store, thesameimageaskedtwiceisdecodedonce) {
+    fixtures f;
+    const std::string path = f.picture("once.png", 4, 4, RED);
+    orrery::assets assets;
+    const Image* im = assets.image(path);
+    const Texture2D* t = assets.texture(path);
+    const Font* font = assets.font(FONTFILE, 20);
+    f.picture("once.png", 4, 4, GREEN);
+    EXPECT_EQ(assets.image(path), im);
+    EXPECT_EQ(GetImageColor(*assets.image(path), 0, 0), (RED));
+    std::remove(path.c_str());
+    capturedstdout capture;
+    EXPECT_EQ(assets.image(path), im);
+    EXPECT_EQ(assets.texture(path), t);
+    EXPECT_EQ(assets.font(FONTFILE, 20), font);
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST_F(store, fontsizesoutofrangegivetheplaceholder) {

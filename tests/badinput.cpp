@@ -2,6 +2,7 @@
 // uses, degenerate rectangles and font sizes, huge and odd text, and lifecycle misuse
 #include <climits>
 #include <cmath>
+#include <crier/term>
 #include <limits>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
@@ -56,6 +57,32 @@ frame draw(std::initializer_list<orrery::nodes::node*> nodes) {
     orrery::scene s;
     s.nodes = nodes;
     return render(s);
+}
+
+// What a log line echoes: control characters, C1 controls, bad UTF-8 and the backslash
+// escaped, printable UTF-8 as it is
+TEST(badinput, printableescapeswhatcouldcommandtheterminal) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"assets/ship.png", "assets/ship.png"},
+        {"\x1b[2J", "\\x1b[2J"},
+        {"a\nb\rc\td", "a\\nb\\rc\\td"},
+        {std::string("nul\0here", 8), "nul\\x00here"},
+        {"\x7f", "\\x7f"},
+        {"back\\slash", "back\\\\slash"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae"},
+        {"\xc2\x9b"
+         "2J",
+         "\\u009b2J"},
+        {"\x9b", "\\x9b"},
+        {"\xc3", "\\xc3"},
+        {"\xc0\xaf", "\\xc0\\xaf"},
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"\xc2\xa0", "\xc2\xa0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(crier::printable(c.in), c.out) << c.out;
 }
 
 using badframes = windowed;

@@ -80,6 +80,35 @@ TEST(breakout, wallssendtheballbackandneverholdit) {
     }
 }
 
+// Bounces that come at different moments of one step, in a corner whose walls lie at unequal
+// distances: the ball goes its whole step's length, folded at each wall
+TEST(breakout, astepthatmeetstwowallsgoesitswholelength) {
+    const breakout::field f;
+    const float r = f.radius;
+    const struct {
+        const char* name;
+        Vector2 at;
+        float degrees;
+    } cases[] = {
+        {"the left wall first, then the top", {r + 1, r + 4}, -45},
+        {"the top first, then the left wall", {r + 4, r + 1}, -45},
+        {"the right wall first, then the top", {f.width - r - 1, r + 4}, 40},
+        {"one wall only", {r + 1, 300}, -45},
+    };
+    for (const auto& c : cases) {
+        simulation s = open(c.at, c.degrees);
+        const Vector2 d = {s.velocity.x / breakout::TICKRATE, s.velocity.y / breakout::TICKRATE};
+        // Where the step ends unfolded, then mirrored in each wall it passed
+        Vector2 want = {c.at.x + d.x, c.at.y + d.y};
+        if (want.x < r) want.x = 2 * r - want.x;
+        if (want.x > f.width - r) want.x = 2 * (f.width - r) - want.x;
+        if (want.y < r) want.y = 2 * r - want.y;
+        s.step(STILL);
+        EXPECT_NEAR(s.ball.x, want.x, 1e-3f) << c.name;
+        EXPECT_NEAR(s.ball.y, want.y, 1e-3f) << c.name;
+    }
+}
+
 struct paddlecase {
     const char* name;
     float along;     // Hit point from the paddle's centre, pixels
@@ -370,6 +399,25 @@ TEST(breakout, threeballslostendthegame) {
     EXPECT_EQ(s.step(go), 0);
     EXPECT_EQ(s.ticks, ticks);
     EXPECT_EQ(s.state, breakout::OVER);
+}
+
+// A ball falling past the paddle: the life is lost in the step that takes the ball's top
+// edge below the field, not before, and only then
+TEST(breakout, alifeislostoncethewholeballhasleftthefield) {
+    const breakout::field f;
+    const float fall = 3;  // Pixels a step, straight down
+    const struct {
+        float past;  // How far the first step takes the ball's top edge below the field
+        int32_t steps;
+    } cases[] = {{0, 2}, {0.25f, 1}, {-0.25f, 2}, {-fall, 3}};
+    for (const auto& c : cases) {
+        simulation s = open({100, 0}, 180);
+        s.velocity = {0, fall * breakout::TICKRATE};
+        s.ball.y = f.height + f.radius - fall + c.past;
+        const int32_t steps = stepuntil(s, 10, [](const simulation& t) { return t.eventcount > 0; });
+        EXPECT_EQ(steps, c.steps) << c.past;
+        EXPECT_EQ(s.events[0].kind, breakout::LIFELOST) << c.past;
+    }
 }
 
 TEST(breakout, thelastbrickwinsthegame) {

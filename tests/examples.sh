@@ -49,6 +49,7 @@ check "sprites --missing" 5,5=40,44,52 210,75=255,0,255 230,75=0,0,0 376,76=40,2
 grep -q 'cannot load texture ".*/missing.png": no such file' "$work/sprites_--missing.out" ||
   fail "sprites --missing: no error line naming the file"
 check breakout 5,5=20,24,36 300,100=255,255,255
+check actions 5,300=20,24,36 320,200=230,180,30
 
 [ $failures -eq 0 ] && echo "examples: all checks passed"
 exit $((failures > 0))

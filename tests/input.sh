@@ -30,12 +30,17 @@ session() {
     sleep 0.03
     xdotool keyup a
   done
+  # A key held past the server's repeat delay (660 ms) types once: the servers the tests
+  # run on do not repeat keys, so no press here can type twice however long the load holds it
+  xdotool keydown b
+  sleep 1
+  xdotool keyup b
   xdotool key --delay 20 --repeat 30 space
   xdotool click --delay 20 --repeat 30 1
   waitlines "$out" '^button 0 up 200 120$' 30 20 || fail "$name: the clicks did not all arrive"
   pressescape "$id"
   exitstatus "$work/$name" 10 "$name to end after Escape" || fail "$name: exit status $?"
-  local -A want=(['^key 65$']=30 ['^char 97$']=30 ['^key 32$']=30 ['^char 32$']=30
+  local -A want=(['^key 65$']=30 ['^char 97$']=30 ['^key 66$']=1 ['^char 98$']=1 ['^key 32$']=30 ['^char 32$']=30
     ['^button 0 down 200 120$']=30 ['^button 0 up 200 120$']=30)
   local pattern got
   for pattern in "${!want[@]}"; do

@@ -1,6 +1,8 @@
 // The frame loop the desktop and the browser share: steps while the step says so and the
-// window stays open, then one finish
+// window stays open, then one finish; and the run loop, whose input is there from the first frame
+#include <orrery/input>
 #include <orrery/loop>
+#include <orrery/scenes/scene>
 #include <string>
 #include <vector>
 
@@ -44,4 +46,55 @@ TEST_F(loop, stepsuntilthestepsaysstopthenfinishesonce) {
         want.emplace_back("finish");
         EXPECT_EQ(l.calls, want) << "stopping on step " << last;
     }
+}
+
+namespace {
+
+// Where each press of the left button was, as the ticks were handed them
+struct presses : orrery::nodes::node {
+    std::vector<Vector2> at;
+    void boot() override {}
+    void tick() override {
+        const orrery::input::events& e = orrery::input::current();
+        for (int32_t i = 0; i < e.buttoncount; i++)
+            if (e.buttons[i].button == MOUSE_BUTTON_LEFT && e.buttons[i].down) at.push_back(e.buttons[i].at);
+    }
+    void draw() override {}
+    void exit() override {}
+};
+
+// A click made while the program boots, which the first frame's poll hands the window:
+// a game's Start button clicked while its first frame is slow to come
+struct clickedatboot : orrery::program {
+    orrery::scene s;
+    presses seen;
+    double deadline = 0;
+    const char* CONF() override { return "loop.tdf"; }
+    void boot() override {
+        SetTraceLogLevel(LOG_WARNING);
+        InitWindow(400, 300, "orrery: first frame");
+        SetTargetFPS(60);
+        movepointer(200, 150);
+        EXPECT_TRUE(xdotool("click 1"));
+        deadline = GetTime() + 10;
+        s.nodes = {&seen};
+        s.boot();
+    }
+    void tick() override {
+        s.tick();
+        quit = !seen.at.empty() || GetTime() > deadline;
+    }
+    void draw() override { s.draw(); }
+    void exit() override { s.exit(); }
+};
+
+}  // namespace
+
+TEST(run, inputthatcomesduringthefirstframereachesatick) {
+    orrery::input::reset();
+    clickedatboot app;
+    EXPECT_EQ(orrery::run(app), 0);
+    ASSERT_EQ(app.seen.at.size(), 1u) << "the click while booting";
+    EXPECT_EQ(app.seen.at[0].x, 200);
+    EXPECT_EQ(app.seen.at[0].y, 150);
 }

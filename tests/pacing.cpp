@@ -270,6 +270,12 @@ TEST(dueticks, thefirstcallrunsoneandunpacedrunsonepercall) {
     EXPECT_EQ(a.tickseconds(), 0.0);
 }
 
+TEST(dueticks, tickalphaiszerobeforethefirstcall) {
+    app a;
+    a.tickrate = 60;
+    EXPECT_EQ(a.tickalpha(), 0.0);
+}
+
 TEST(dueticks, astallrunsthecapanddropsandcountstherest) {
     app a;
     a.tickrate = 100;  // 10 ms

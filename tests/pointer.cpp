@@ -1,5 +1,5 @@
-// The X pointer moved from outside raylib and GLFW. Apart from the other helpers because
-// Xlib's names (Font, Status, ...) clash with raylib's.
+// The X pointer moved, and the window's X connection synced, from outside raylib and GLFW. Apart
+// from the other helpers because Xlib's names (Font, Status, ...) clash with raylib's.
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>        // Required for: glfwGetCurrentContext()
 #include <GLFW/glfw3native.h>  // Required for: glfwGetX11Display(), glfwGetX11Window(), <X11/Xlib.h>
@@ -9,3 +9,5 @@ void warppointer(int x, int y) {
     XWarpPointer(display, None, glfwGetX11Window(glfwGetCurrentContext()), 0, 0, 0, 0, x, y);
     XFlush(display);
 }
+
+void syncwindow() { XSync(glfwGetX11Display(), False); }

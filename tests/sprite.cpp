@@ -133,11 +133,13 @@ TEST_F(sprites, theframeafternticks) {
         int ticks;
         bool loop;
         int frames, frame;
+        double tickseconds = 1.0 / 60;
     } cases[] = {
-        {0, true, 6, 0},   {5, true, 6, 0},    {6, true, 6, 1},   {35, true, 6, 5},
-        {36, true, 6, 0},  {40, true, 6, 0},   {42, true, 6, 1},  {3606, true, 6, 1},
-        {36, false, 6, 5}, {600, false, 6, 5}, {35, false, 6, 5}, {30, false, 6, 5},
-        {29, false, 6, 4}, {48, true, 8, 0},   {60, true, 20, 2},  // 20 asked, 8 cells: 8 played
+        {0, true, 6, 0},       {5, true, 6, 0},       {6, true, 6, 1},       {35, true, 6, 5},
+        {36, true, 6, 0},      {40, true, 6, 0},      {42, true, 6, 1},      {3606, true, 6, 1},
+        {36, false, 6, 5},     {600, false, 6, 5},    {35, false, 6, 5},     {30, false, 6, 5},
+        {29, false, 6, 4},     {48, true, 8, 0},      {60, true, 20, 2},      // 20 asked, 8 cells: 8 played
+        {2, true, 6, 5, 0.25}, {3, true, 6, 1, 0.25}, {5, true, 6, 0, 0.25},  // A cycle of 2.4 ticks
     };
     for (const auto& c : cases) {
         sprite s(&sheet, 0, 0);
@@ -146,6 +148,7 @@ TEST_F(sprites, theframeafternticks) {
         s.frames = c.frames;
         s.fps = 10;
         s.loop = c.loop;
+        s.tickseconds = c.tickseconds;
         for (int i = 0; i < c.ticks; i++) s.tick();
         EXPECT_EQ(s.frame(), c.frame) << c.ticks << " ticks, loop " << c.loop;
         const frame f = draw(s);

@@ -1,8 +1,10 @@
 // The widgets: clicks, hover, focus and keys fed through the input latch, text editing,
 // the slider's numbers, bad input, and each state's pixels on real raylib
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <orrery/input>
+#include <orrery/scenes/group>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/widgets>
 #include <string>
@@ -197,6 +199,8 @@ TEST_F(widgets, tabandshifttabfollowthelistorderskippingwhatcannotfocus) {
         {{press(10, 130)}, &s},      // A press on a member focuses it
         {{press(10, 40)}, nullptr},  // A label takes no focus
         {{press(10, 95)}, nullptr},  // Nor does a disabled member
+        {{key(KEY_LEFT_SHIFT), repeat(KEY_LEFT_SHIFT)}, nullptr},
+        {{repeat(KEY_LEFT_SHIFT), key(KEY_TAB), keyup(KEY_LEFT_SHIFT)}, &s},  // A repeat is no release
     };
     int n = 0;
     for (const auto& step : steps) {
@@ -319,6 +323,7 @@ TEST_F(widgets, textinputeditsbycodepoint) {
          0},
         {"a surrogate typed is replaced", "", 0, {{typed(0xD800)}}, "\xEF\xBF\xBD", 3},
         {"past U+10FFFF typed is replaced", "", 0, {{typed(0x110000)}}, "\xEF\xBF\xBD", 3},
+        {"a space is no control character", "", 0, {{typed('a'), typed(' '), typed('b')}}, "a b", 3},
         {"control characters typed are dropped",
          "",
          0,
@@ -368,6 +373,38 @@ TEST_F(widgets, textinputtakesnothingunfocusedandsubmitsonenter) {
     tick({&in}, {press(300, 200), typed('x')});
     EXPECT_EQ(in.content, "h\xC3\xA9llo") << "a press elsewhere ends the typing";
     in.exit();
+}
+
+// An onsubmit that changes the content, with more typing after Enter in the same tick: the
+// caret is put back inside what the callback left, on a code point
+TEST_F(widgets, typingafteranonsubmitthatchangesthecontent) {
+    const struct {
+        const char* name;
+        std::string after;  // What onsubmit sets
+        std::vector<feed> rest;
+        std::string content;
+        size_t caret;
+    } cases[] = {
+        {"cleared, then typed", "", {typed('x')}, "x", 1},
+        {"cleared, then backspace", "", {key(KEY_BACKSPACE)}, "", 0},
+        {"cleared, then delete and left", "", {key(KEY_DELETE), key(KEY_LEFT)}, "", 0},
+        {"shortened to one", "h", {typed('x')}, "hx", 2},
+        {"left in the middle of a code point", "\xE2\x82\xAC", {typed('x')}, "x\xE2\x82\xAC", 1},
+        {"invalid bytes", "\xFF", {typed('x')}, "x\xEF\xBF\xBD", 1},
+    };
+    for (const auto& c : cases) {
+        textinput in(orrery::DEFAULT, 20, 20, 200, 30, 0, "");
+        in.boot();
+        in.onsubmit = [&in, &c](const std::string&) { in.content = c.after; };
+        tick({&in}, {press(30, 30), release(30, 30)});
+        std::vector<feed> events = {typed('h'), typed('i'), key(KEY_ENTER)};
+        events.insert(events.end(), c.rest.begin(), c.rest.end());
+        tick({&in}, events);
+        EXPECT_TRUE(in.submitted) << c.name;
+        EXPECT_EQ(in.content, c.content) << c.name;
+        EXPECT_EQ(in.caret(), c.caret) << c.name;
+        in.exit();
+    }
 }
 
 TEST_F(widgets, apressputsthecaretatthenearestboundary) {
@@ -425,6 +462,8 @@ TEST(slider, fieldsaremadesound) {
         {"a step snaps to the nearest", 0, 1, 0.3f, 0.25f, 0, 1, 0.25f, 0.25f},
         {"steps count from min", 1, 2, 1.4f, 0.5f, 1, 2, 1.5f, 0.5f},
         {"never a step past max", 0, 1, 1, 0.3f, 0, 1, 0.9f, 0.3f},
+        {"the nearest step past max is max", 0, 1, 1, 0.6f, 0, 1, 1, 0.6f},
+        {"a step that reaches max but for rounding", 0, 1, 1, 0.1f, 0, 1, 1, 0.1f},
         {"negative step is continuous", 0, 1, 0.3f, -0.25f, 0, 1, 0.3f, 0},
         {"NaN step is continuous", 0, 1, 0.3f, fnan, 0, 1, 0.3f, 0},
         {"infinite step is continuous", 0, 1, 0.3f, finf, 0, 1, 0.3f, 0},
@@ -738,6 +777,142 @@ TEST_F(widgets, asteadyframeallocatesnothing) {
     }
     EXPECT_EQ(allocations() - before, 0u);
     scn.exit();
+}
+
+// A real click of the X server's first button where the pointer is, then frames of s, a
+// tick and a draw each, until done() holds, up to five seconds. xdotool presses and
+// releases inside one frame, so both come to one tick.
+template <typename F>
+bool clickthenframes(orrery::scene& s, F done) {
+    if (std::system("xdotool click 1") != 0) return false;
+    for (int i = 0; i < 1000; i++) {
+        s.tick();
+        s.draw();
+        if (done()) return true;
+        WaitTime(0.005);
+    }
+    return false;
+}
+
+// Two buttons at one place, the second disabled until the first is clicked: the click that
+// enables it is not its click, and once enabled it is drawn on top and takes the next one alone
+TEST_F(widgets, apressbelongstothewidgetthatsawitbeginandisdrawnontop) {
+    orrery::nodes::focus ring;
+    button a(orrery::DEFAULT, 20, 20, 100, 40, "A"), b(orrery::DEFAULT, 20, 20, 100, 40, "B");
+    int aclicks = 0, bclicks = 0;
+    a.onclick = [&] {
+        aclicks++;
+        b.enabled = true;
+    };
+    b.onclick = [&bclicks] { bclicks++; };
+    b.enabled = false;
+    a.group = b.group = &ring;
+    orrery::scene s;
+    s.nodes = {&a, &b};
+    s.boot();
+    s.tick();
+    s.draw();
+    movepointer(50, 40);
+    ASSERT_TRUE(clickthenframes(s, [&] { return aclicks > 0; })) << "the first click never came";
+    EXPECT_EQ(bclicks, 0) << "enabled by the click's own callback";
+    EXPECT_EQ(ring.current, &a);
+    ASSERT_TRUE(clickthenframes(s, [&] { return bclicks > 0; })) << "the second click never came";
+    EXPECT_EQ(aclicks, 1) << "under the one drawn on top";
+    EXPECT_EQ(ring.current, &b) << "focused: the one drawn on top";
+    s.exit();
+}
+
+// A pause button opens a menu whose button lies where it is: the opening click does not
+// press the menu's button, the next does, and the paused world's button takes nothing
+TEST_F(widgets, apausemenuopenedbyaclicktakesonlythenextclick) {
+    orrery::nodes::group world, menu;
+    button pause(orrery::DEFAULT, 20, 20, 100, 40, "Pause"),
+        resume(orrery::DEFAULT, 20, 20, 100, 40, "Resume");
+    int pauses = 0, resumes = 0;
+    pause.onclick = [&] {
+        pauses++;
+        world.paused = true;
+        menu.hidden = false;
+    };
+    resume.onclick = [&] {
+        resumes++;
+        world.paused = false;
+        menu.hidden = true;
+    };
+    world.nodes = {&pause};
+    menu.nodes = {&resume};
+    menu.hidden = true;
+    orrery::scene s;
+    s.nodes = {&world, &menu};
+    s.boot();
+    s.tick();
+    s.draw();
+    movepointer(50, 40);
+    ASSERT_TRUE(clickthenframes(s, [&] { return pauses > 0; })) << "the first click never came";
+    EXPECT_EQ(resumes, 0);
+    EXPECT_FALSE(menu.hidden);
+    ASSERT_TRUE(clickthenframes(s, [&] { return resumes > 0; })) << "the second click never came";
+    EXPECT_EQ(pauses, 1);
+    EXPECT_TRUE(menu.hidden);
+    EXPECT_FALSE(world.paused);
+    s.exit();
+}
+
+// A group that draws its nodes through a 2D camera moved by (20, 20) and zoomed twice
+struct lens : orrery::nodes::group {
+    void drawnodes() override {
+        BeginMode2D(Camera2D{{20, 20}, {0, 0}, 0, 2});
+        group::drawnodes();
+        EndMode2D();
+    }
+};
+
+// A press is matched where the frame drew each widget: a widget drawn through a camera
+// and one in window pixels over the same spot, in either order
+TEST_F(widgets, apressbelongstothewidgetontopwhateverspaceitdrewin) {
+    for (const bool hudontop : {true, false}) {
+        button inworld(orrery::DEFAULT, 0, 0, 80, 30, "world"), hud(orrery::DEFAULT, 20, 20, 100, 40, "hud");
+        lens camera;
+        camera.nodes = {&inworld};
+        orrery::scene s;
+        s.nodes = hudontop ? std::list<orrery::nodes::node*>{&camera, &hud}
+                           : std::list<orrery::nodes::node*>{&hud, &camera};
+        s.boot();
+        s.draw();
+        // Window (50, 40) is world (15, 10); world (70, 25), window (160, 70), lies beside the HUD
+        EXPECT_EQ(hud.takes({50, 40}), hudontop) << hudontop;
+        EXPECT_EQ(inworld.takes({15, 10}), !hudontop) << hudontop;
+        EXPECT_TRUE(inworld.takes({70, 25})) << hudontop;
+        s.exit();
+    }
+}
+
+// In a hidden group: no press, no keys, no typing, and the focus goes
+TEST_F(widgets, widgetsinahiddengrouptakenoinput) {
+    orrery::nodes::focus ring;
+    button b(orrery::DEFAULT, 20, 20, 100, 40, "Start");
+    textinput in(orrery::DEFAULT, 20, 100, 200, 30);
+    slider sl(orrery::DEFAULT, 20, 160, 200, 20, 0, 1, 0.5f);
+    b.group = in.group = sl.group = &ring;
+    int clicks = 0;
+    b.onclick = [&clicks] { clicks++; };
+    orrery::nodes::group g;
+    g.nodes = {&b, &in, &sl};
+    g.boot();
+    tick({&g}, {press(30, 110), release(30, 110), typed('a')});
+    EXPECT_EQ(ring.current, &in);
+    EXPECT_EQ(in.content, "a");
+    g.hidden = true;
+    tick({&g},
+         {typed('b'), press(50, 40), release(50, 40), press(100, 170), release(100, 170), key(KEY_TAB)});
+    EXPECT_EQ(in.content, "a");
+    EXPECT_EQ(ring.current, nullptr);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FLOAT_EQ(sl.value, 0.5f);
+    g.hidden = false;
+    tick({&g}, {press(50, 40), release(50, 40)});
+    EXPECT_EQ(clicks, 1) << "shown again";
+    g.exit();
 }
 
 TEST(themes, thelightthemeisreadyandthedefaultunchanged) {

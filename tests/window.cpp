@@ -3,6 +3,8 @@
 
 #include <rlgl.h>
 
+#include <cstdlib>
+
 bool samergb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 int frame::countif(const std::function<bool(Color)>& pred) const {
@@ -102,6 +104,16 @@ void movepointer(int x, int y) {
     }
     warppointer(x, y);
     if (!pollfor([&at, x, y] { return at(x, y); })) fail("the window was not told of the motion");
+}
+
+// Xlib's round trip on the window's connection, in pointer.cpp with the other Xlib calls
+void syncwindow();
+
+bool xdotool(const std::string& args) {
+    // xdotool's requests are all answered before it exits, as it closes its display
+    const bool ran = std::system(("xdotool " + args).c_str()) == 0;
+    syncwindow();
+    return ran;
 }
 
 void windowed::SetUpTestSuite() {

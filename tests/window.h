@@ -75,6 +75,11 @@ void movepointer(int x, int y);
 // Xlib's move of the X pointer to (x, y) in the current window, unknown to GLFW
 void warppointer(int x, int y);
 
+// Runs xdotool with ARGS (real X input, through the XTest extension), then waits until the
+// X server has answered the window's connection: whatever input that made for the window
+// is then in its queue, all of it for the next poll. False when xdotool failed
+bool xdotool(const std::string& args);
+
 // Opens the test window once per process (hidden behind nothing: Xvfb), 400x300
 class windowed : public ::testing::Test {
 protected:

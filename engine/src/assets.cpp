@@ -5,9 +5,14 @@
 #include <sys/stat.h>  // Required for: fstat(), S_ISDIR(), S_ISREG()
 #include <unistd.h>    // Required for: read(), close()
 
+#include <algorithm>   // Required for: std::min(), std::max(), std::any_of()
 #include <cerrno>      // Required for: errno, EACCES, EINTR, ENOENT, ENOTDIR
-#include <crier/term>  // Required for: crier::error()
+#include <climits>     // Required for: INT_MAX
+#include <cmath>       // Required for: std::floor(), ceil(), sqrt(), log(), pow(), fabs()
+#include <crier/term>  // Required for: crier::error(), crier::printable()
 #include <cstring>     // Required for: std::memcmp(), std::strerror()
+#include <new>         // Required for: std::bad_alloc
+#include <numeric>     // Required for: std::accumulate()
 #include <vector>      // Required for: std::vector
 
 #include "files.h"  // Required for: orrery::files::read(), orrery::files::complain()
@@ -41,8 +46,17 @@ contents readfile(const char* path) {
         c.fault = "not a regular file";
     } else if (st.st_size == 0) {
         c.fault = "empty";
+    } else if (st.st_size > orrery::MAXFILESIZE) {
+        // Sized before a byte is read: a sparse terabyte costs nothing to make
+        c.fault = "larger than the store takes";
     } else {
-        c.bytes.resize(static_cast<size_t>(st.st_size));
+        try {
+            c.bytes.resize(static_cast<size_t>(st.st_size));
+        } catch (const std::bad_alloc&) {
+            c.fault = "out of memory";
+            close(fd);
+            return c;
+        }
         size_t got = 0;
         while (got < c.bytes.size()) {
             const ssize_t n = read(fd, c.bytes.data() + got, c.bytes.size() - got);
@@ -58,12 +72,10 @@ contents readfile(const char* path) {
     return c;
 }
 
-uint32_t big32(const unsigned char* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-uint32_t little32(const unsigned char* p) {
-    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[0]);
-}
+uint32_t big16(const unsigned char* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t big32(const unsigned char* p) { return big16(p) << 16 | big16(p + 2); }
+uint32_t little16(const unsigned char* p) { return uint32_t(p[1]) << 8 | p[0]; }
+uint32_t little32(const unsigned char* p) { return little16(p + 2) << 16 | little16(p); }
 bool startswith(const std::vector<unsigned char>& b, const char* magic, size_t n) {
     return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
 }
@@ -71,41 +83,406 @@ bool startswith(const std::vector<unsigned char>& b, const char* magic, size_t n
 // An image format raylib decodes, told by its first bytes rather than the file's name
 struct imageformat {
     const char* type;   // The extension raylib's decoders go by
-    const char* fault;  // Null when the whole file is there
+    const char* fault;  // Null when the whole file is there and its picture is one to decode
 };
 
-// Each chunk's length must fit in the file and IEND must close it
+// What a header declares: none, too big, or more than `holds` bytes could encode when each
+// pixel row takes `rowbytes` and the encoding packs at most `ratio` bytes of it in one
+const char* sizefault(uint64_t width, uint64_t height, uint64_t rowbytes, uint64_t holds, uint64_t ratio) {
+    if (width == 0 || height == 0) return "no pixels";
+    if (width > uint64_t(orrery::MAXIMAGESIZE) || height > uint64_t(orrery::MAXIMAGESIZE))
+        return "larger than the store decodes";
+    if (rowbytes * height > holds * ratio) return "more pixels than the file holds";
+    return nullptr;
+}
+
+// Each chunk's length must fit in the file and IEND must close it; the header comes first
+// and its pixels must fit in what deflate can expand the image data to (1032 to 1 at best)
 const char* pngfault(const std::vector<unsigned char>& b) {
     size_t at = 8;
+    uint64_t data = 0;
     while (at + 12 <= b.size()) {
         const uint32_t length = big32(&b[at]);
         if (length > b.size() - at - 12) return "truncated";
-        if (std::memcmp(&b[at + 4], "IEND", 4) == 0) return nullptr;
+        if (at == 8 && (std::memcmp(&b[at + 4], "IHDR", 4) != 0 || length < 13)) return "cannot be decoded";
+        if (std::memcmp(&b[at + 4], "IDAT", 4) == 0) data += length;
+        if (std::memcmp(&b[at + 4], "IEND", 4) == 0) {
+            // Samples per pixel by colour type; each row also starts with its filter byte
+            static const unsigned samples[7] = {1, 0, 3, 1, 2, 0, 4};
+            const unsigned depth = b[24], colour = b[25];
+            if (colour > 6 || samples[colour] == 0 || depth == 0 || depth > 16) return "cannot be decoded";
+            const uint64_t width = big32(&b[16]), height = big32(&b[20]);
+            return sizefault(width, height, 1 + (width * samples[colour] * depth + 7) / 8, data, 1032);
+        }
         at += 12 + size_t(length);
     }
     return "truncated";
 }
 
+// The header gives the file's size and where the pixels start; uncompressed rows are padded
+// to four bytes and must all be there, bottom-up or top-down
+const char* bmpfault(const std::vector<unsigned char>& b) {
+    if (b.size() < 26 || little32(&b[2]) > b.size()) return "truncated";
+    const uint32_t header = little32(&b[14]);
+    const uint64_t start = little32(&b[10]);
+    uint64_t width = 0, height = 0, bits = 0, compression = 0;
+    if (header == 12) {
+        width = little16(&b[18]);
+        height = little16(&b[20]);
+        bits = little16(&b[24]);
+    } else {
+        if (b.size() < 34) return "truncated";
+        const auto w = int32_t(little32(&b[18])), h = int32_t(little32(&b[22]));
+        // A negative height is a top-down picture; a negative width is nothing
+        if (w < 0 || h == INT32_MIN) return "cannot be decoded";
+        width = uint64_t(w);
+        height = uint64_t(h < 0 ? -int64_t(h) : int64_t(h));
+        bits = little16(&b[28]);
+        compression = little32(&b[30]);
+    }
+    // Only plain rows are decoded (bit fields say how a pixel's bits divide, not how many)
+    if (compression != 0 && compression != 3) return "cannot be decoded";
+    if (start > b.size()) return "truncated";
+    return sizefault(width, height, (width * bits + 31) / 32 * 4, b.size() - start, 1);
+}
+
+// The end marker closes the pixel stream, and a run byte stands for 62 pixels at most
+const char* qoifault(const std::vector<unsigned char>& b) {
+    static const unsigned char end[8] = {0, 0, 0, 0, 0, 0, 0, 1};
+    if (b.size() < 22 || std::memcmp(&b[b.size() - 8], end, 8) != 0) return "truncated";
+    return sizefault(big32(&b[4]), big32(&b[8]), big32(&b[4]), b.size() - 22, 62);
+}
+
 imageformat identifyimage(const std::vector<unsigned char>& b) {
     if (startswith(b, "\x89PNG\r\n\x1a\n", 8)) return {".png", pngfault(b)};
-    // The header gives the file's size; the end marker closes the pixel stream
-    if (startswith(b, "BM", 2))
-        return {".bmp", b.size() < 14 || little32(&b[2]) > b.size() ? "truncated" : nullptr};
-    if (startswith(b, "qoif", 4)) {
-        static const unsigned char end[8] = {0, 0, 0, 0, 0, 0, 0, 1};
-        const bool whole = b.size() >= 22 && std::memcmp(&b[b.size() - 8], end, 8) == 0;
-        return {".qoi", whole ? nullptr : "truncated"};
-    }
+    if (startswith(b, "BM", 2)) return {".bmp", bmpfault(b)};
+    if (startswith(b, "qoif", 4)) return {".qoi", qoifault(b)};
     return {nullptr, "not an image"};
 }
 
-// Every table the directory lists must lie inside the file: stb_truetype trusts them
-const char* fontfault(const std::vector<unsigned char>& b) {
+// What raylib's TrueType loading reads of a font, read first here with every offset checked:
+// stb_truetype trusts each offset and count inside the tables, and raylib's atlas code each
+// glyph size, so anything they would read past, loop on or overflow is refused before them
+class fontreader {
+public:
+    explicit fontreader(const std::vector<unsigned char>& bytes) : b(bytes) {}
+
+    // Reads before `to` and inside the file only; past either, a fault and zero
+    uint32_t u8(uint64_t at, uint64_t to) { return inside(at, 1, to) ? b[at] : 0; }
+    uint32_t u16(uint64_t at, uint64_t to) { return inside(at, 2, to) ? big16(&b[at]) : 0; }
+    // stb_truetype shifts a top byte of 128 or more into an int's sign bit: undefined
+    uint32_t u32(uint64_t at, uint64_t to) {
+        const uint32_t v = inside(at, 4, to) ? big32(&b[at]) : 0;
+        if (v >> 31 != 0 && fault == nullptr) fault = "cannot be decoded";
+        return v;
+    }
+    int32_t s16(uint64_t at, uint64_t to) { return int16_t(u16(at, to)); }
+
+    const char* fault = nullptr;
+
+private:
+    const std::vector<unsigned char>& b;
+    bool inside(uint64_t at, uint64_t n, uint64_t to) {
+        if (at + n <= to && at + n <= b.size()) return true;
+        if (fault == nullptr) fault = "cannot be decoded";
+        return false;
+    }
+};
+
+// A table as the directory gives it: the first record with its tag, as stb_truetype looks
+struct table {
+    uint64_t at = 0, end = 0;
+    bool found() const { return at != 0; }
+};
+
+table findtable(const std::vector<unsigned char>& b, const char* tag) {
+    const size_t tables = big16(&b[4]);
+    for (size_t i = 0; i < tables; i++) {
+        const unsigned char* record = &b[12 + 16 * i];
+        if (std::memcmp(record, tag, 4) == 0)
+            return {big32(record + 8), uint64_t(big32(record + 8)) + big32(record + 12)};
+    }
+    return {};
+}
+
+// A box of font units, empty until something is put in it
+struct box {
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    void add(int64_t x, int64_t y) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    void add(const box& o) {
+        if (o.x0 <= o.x1) add(o.x0, o.y0), add(o.x1, o.y1);
+    }
+    bool within(const box& o) const {
+        return x0 > x1 || (x0 >= o.x0 && y0 >= o.y0 && x1 <= o.x1 && y1 <= o.y1);
+    }
+};
+
+// A glyph's outline as stb_truetype builds it: how many vertices at most, the box of the
+// points drawn, and the box of every coordinate (a line's unused control point is 0, 0)
+struct outline {
+    bool known = false, busy = false;
+    uint64_t vertices = 0;
+    box drawn, all;
+};
+
+// Glyphs stb_truetype would walk, composite ones nesting as deep as this at most (it has no
+// limit of its own, so a glyph made of itself would recurse until the stack ran out)
+constexpr int COMPOSITEDEPTH = 16;
+// More vertices than any real glyph has: each costs memory in every pass of the rasterizer
+constexpr uint64_t MAXVERTICES = 1 << 16;
+// The largest font atlas the store builds, in pixels a side
+constexpr int64_t MAXATLAS = 8192;
+// The empty pixels raylib keeps around each glyph in its atlas
+constexpr int64_t PADDING = 4;
+
+class fontcheck {
+public:
+    explicit fontcheck(const std::vector<unsigned char>& bytes) : b(bytes), read(bytes) {}
+    // Whether it is a font with every table inside the file, then whether raylib can load it
+    const char* directory() const;
+    const char* load(int32_t size);
+
+private:
+    const std::vector<unsigned char>& b;
+    fontreader read;
+    table cmap, head, hhea, hmtx, loca, glyf, maxp;
+    uint64_t indexmap = 0;  // The character map subtable stb_truetype settles on
+    uint32_t glyphs = 0, longmetrics = 0, locformat = 0;
+    std::vector<outline> outlines;
+
+    bool tablesfound();
+    int64_t findglyph(uint32_t codepoint);
+    // The glyph's data in glyf, or an empty range for a glyph of no outline
+    bool glyphdata(uint32_t glyph, uint64_t& from, uint64_t& to);
+    const outline* shape(uint32_t glyph, int depth);
+    bool simpleshape(uint64_t g, uint64_t end, int32_t contours, outline& o);
+    bool compositeshape(uint64_t g, uint64_t end, int depth, outline& o);
+    int32_t advance(uint32_t glyph) {
+        return read.s16(hmtx.at + uint64_t(4) * std::min(glyph, longmetrics - 1), hmtx.end);
+    }
+};
+
+bool fontcheck::tablesfound() {
+    cmap = findtable(b, "cmap"), head = findtable(b, "head"), hhea = findtable(b, "hhea");
+    hmtx = findtable(b, "hmtx"), loca = findtable(b, "loca"), glyf = findtable(b, "glyf");
+    maxp = findtable(b, "maxp");
+    return cmap.found() && head.found() && hhea.found() && hmtx.found() && loca.found() && glyf.found() &&
+           maxp.found();
+}
+
+// stb_truetype's stbtt_FindGlyphIndex, step for step, each read checked
+int64_t fontcheck::findglyph(uint32_t cp) {
+    const uint64_t m = indexmap, end = cmap.end;
+    const uint32_t format = read.u16(m, end);
+    if (format == 0) {
+        const int32_t bytes = int32_t(read.u16(m + 2, end));
+        return int32_t(cp) < bytes - 6 ? read.u8(m + 6 + cp, end) : 0;
+    }
+    if (format == 6) {
+        const uint32_t first = read.u16(m + 6, end), count = read.u16(m + 8, end);
+        return cp >= first && cp < first + count ? read.u16(m + 10 + (cp - first) * uint64_t(2), end) : 0;
+    }
+    if (format == 4) {
+        const uint16_t segcount = uint16_t(read.u16(m + 6, end) >> 1);
+        uint16_t searchrange = uint16_t(read.u16(m + 8, end) >> 1);
+        uint16_t entryselector = uint16_t(read.u16(m + 10, end));
+        const uint16_t rangeshift = uint16_t(read.u16(m + 12, end) >> 1);
+        const uint32_t endcount = uint32_t(m + 14);
+        uint32_t search = endcount;
+        if (cp >= read.u16(search + rangeshift * uint64_t(2), end)) search += rangeshift * uint64_t(2);
+        search -= 2;
+        while (entryselector != 0 && read.fault == nullptr) {
+            searchrange >>= 1;
+            const uint16_t last = uint16_t(read.u16(search + searchrange * uint64_t(2), end));
+            if (cp > last) search += searchrange * uint64_t(2);
+            --entryselector;
+        }
+        search += 2;
+        const auto item = uint16_t((search - endcount) >> 1);
+        const auto start = uint16_t(read.u16(m + 14 + segcount * uint64_t(2) + 2 + uint64_t(2) * item, end));
+        const auto last = uint16_t(read.u16(endcount + uint64_t(2) * item, end));
+        if (cp < start || cp > last) return 0;
+        const auto offset = uint16_t(read.u16(m + 14 + segcount * uint64_t(6) + 2 + uint64_t(2) * item, end));
+        if (offset == 0)
+            return uint16_t(cp + read.s16(m + 14 + segcount * uint64_t(4) + 2 + uint64_t(2) * item, end));
+        return read.u16(
+            offset + (cp - start) * uint64_t(2) + m + 14 + segcount * uint64_t(6) + 2 + uint64_t(2) * item,
+            end);
+    }
+    if (format == 12 || format == 13) {
+        const uint32_t groups = read.u32(m + 12, end);
+        int32_t low = 0, high = int32_t(groups);
+        while (low < high && read.fault == nullptr) {
+            const int32_t mid = low + ((high - low) >> 1);
+            const uint32_t first = read.u32(m + 16 + uint64_t(mid) * 12, end);
+            const uint32_t last = read.u32(m + 16 + uint64_t(mid) * 12 + 4, end);
+            if (cp < first) {
+                high = mid;
+            } else if (cp > last) {
+                low = mid + 1;
+            } else {
+                const uint32_t glyph = read.u32(m + 16 + uint64_t(mid) * 12 + 8, end);
+                return int32_t(format == 12 ? glyph + cp - first : glyph);
+            }
+        }
+        return 0;
+    }
+    // stb_truetype stops on an assertion for every other format
+    if (read.fault == nullptr) read.fault = "an unsupported character map";
+    return 0;
+}
+
+bool fontcheck::glyphdata(uint32_t glyph, uint64_t& from, uint64_t& to) {
+    const uint64_t g1 = locformat == 0 ? read.u16(loca.at + glyph * uint64_t(2), loca.end) * uint64_t(2)
+                                       : read.u32(loca.at + glyph * uint64_t(4), loca.end);
+    const uint64_t g2 = locformat == 0 ? read.u16(loca.at + glyph * uint64_t(2) + 2, loca.end) * uint64_t(2)
+                                       : read.u32(loca.at + glyph * uint64_t(4) + 4, loca.end);
+    from = glyf.at + g1, to = glyf.at + g2;
+    return read.fault == nullptr && g1 <= g2 && to <= glyf.end;
+}
+
+const outline* fontcheck::shape(uint32_t glyph, int depth) {
+    // Past the glyph count stb_truetype draws nothing
+    static const outline none = [] {
+        outline o;
+        o.known = true;
+        return o;
+    }();
+    if (glyph >= glyphs) return &none;
+    outline& o = outlines[glyph];
+    if (o.known) return &o;
+    if (o.busy || depth > COMPOSITEDEPTH) return nullptr;
+    uint64_t g = 0, end = 0;
+    if (!glyphdata(glyph, g, end)) return nullptr;
+    o.busy = true;
+    bool whole = true;
+    if (g != end) {
+        box declared;
+        const int32_t contours = read.s16(g, end);
+        declared.add(read.s16(g + 2, end), read.s16(g + 4, end));
+        declared.add(read.s16(g + 6, end), read.s16(g + 8, end));
+        const bool ordered =
+            read.s16(g + 2, end) <= read.s16(g + 6, end) && read.s16(g + 4, end) <= read.s16(g + 8, end);
+        whole = ordered && (contours > 0   ? simpleshape(g, end, contours, o)
+                            : contours < 0 ? compositeshape(g, end, depth, o)
+                                           : true);
+        // The bitmap is sized by the box the glyph declares: every point must lie in it
+        whole = whole && o.drawn.within(declared) && o.vertices <= MAXVERTICES;
+    }
+    o.busy = false;
+    o.known = whole && read.fault == nullptr;
+    return o.known ? &o : nullptr;
+}
+
+bool fontcheck::simpleshape(uint64_t g, uint64_t end, int32_t contours, outline& o) {
+    const uint64_t ends = g + 10;
+    uint32_t previous = 0;
+    for (int32_t c = 0; c < contours; c++) {
+        const uint32_t last = read.u16(ends + uint64_t(2) * uint32_t(c), end);
+        // Each contour one point or more, or stb_truetype's walk skips and misreads them
+        if (c > 0 && last <= previous) return false;
+        previous = last;
+    }
+    const uint64_t n = 1 + uint64_t(previous);
+    uint64_t at = ends + uint64_t(2) * uint32_t(contours);
+    at += 2 + read.u16(at, end);
+    std::vector<unsigned char> flags(n);
+    for (uint64_t i = 0, repeat = 0; i < n; i++) {
+        if (repeat == 0) {
+            flags[i] = uint8_t(read.u8(at++, end));
+            if (flags[i] & 8) repeat = read.u8(at++, end);
+        } else {
+            flags[i] = flags[i - 1];
+            --repeat;
+        }
+    }
+    // A contour that starts off the curve takes the next point as its start
+    const uint64_t lastfirst =
+        contours > 1 ? 1 + read.u16(ends + uint64_t(2) * uint32_t(contours - 2), end) : 0;
+    if (lastfirst == n - 1 && (flags[n - 1] & 1) == 0) return false;
+    std::vector<int16_t> xs(n), ys(n);
+    for (int axis = 0; axis < 2; axis++) {
+        const unsigned shortbit = axis == 0 ? 2 : 4, samebit = axis == 0 ? 16 : 32;
+        std::vector<int16_t>& out = axis == 0 ? xs : ys;
+        int32_t v = 0;
+        for (uint64_t i = 0; i < n; i++) {
+            if (flags[i] & shortbit) {
+                const auto d = int32_t(read.u8(at++, end));
+                v += (flags[i] & samebit) ? d : -d;
+            } else if (!(flags[i] & samebit)) {
+                v += read.s16(at, end);
+                at += 2;
+            }
+            out[i] = int16_t(v);
+        }
+    }
+    o.all.add(0, 0);
+    for (uint64_t i = 0; i < n; i++) o.drawn.add(xs[i], ys[i]);
+    o.all.add(o.drawn);
+    o.vertices = n + 2 * uint64_t(contours);
+    return read.fault == nullptr;
+}
+
+bool fontcheck::compositeshape(uint64_t g, uint64_t end, int depth, outline& o) {
+    uint64_t at = g + 10;
+    for (bool more = true; more && read.fault == nullptr;) {
+        const uint32_t flags = read.u16(at, end), component = read.u16(at + 2, end);
+        at += 4;
+        // Components placed by matching points stop stb_truetype on an assertion
+        if (!(flags & 2)) return false;
+        float m[6] = {1, 0, 0, 1, 0, 0};
+        if (flags & 1) {
+            m[4] = float(read.s16(at, end)), m[5] = float(read.s16(at + 2, end));
+            at += 4;
+        } else {
+            m[4] = float(int8_t(read.u8(at, end))), m[5] = float(int8_t(read.u8(at + 1, end)));
+            at += 2;
+        }
+        if (flags & 8) {
+            m[0] = m[3] = float(read.s16(at, end)) / 16384.0f;
+            at += 2;
+        } else if (flags & 64) {
+            m[0] = float(read.s16(at, end)) / 16384.0f, m[3] = float(read.s16(at + 2, end)) / 16384.0f;
+            at += 4;
+        } else if (flags & 128) {
+            for (int k = 0; k < 4; k++)
+                m[k] = float(read.s16(at + uint64_t(2) * unsigned(k), end)) / 16384.0f;
+            at += 8;
+        }
+        const float sx = std::sqrt(m[0] * m[0] + m[1] * m[1]), sy = std::sqrt(m[2] * m[2] + m[3] * m[3]);
+        const outline* part = shape(component, depth + 1);
+        if (part == nullptr) return false;
+        more = (flags & 32) != 0;
+        if (part->vertices == 0) continue;
+        // The transformed coordinates become shorts again: each corner of the part's boxes must fit one
+        const auto place = [&m, sx, sy](const box& from, box& to) {
+            for (const int64_t x : {from.x0, from.x1}) {
+                for (const int64_t y : {from.y0, from.y1}) {
+                    const float tx = m[0] * float(x) + m[2] * float(y) + m[4] * sx;
+                    const float ty = m[1] * float(x) + m[3] * float(y) + m[5] * sy;
+                    if (!(std::fabs(tx) < 32767 && std::fabs(ty) < 32767)) return false;
+                    to.add(int64_t(std::floor(tx)), int64_t(std::floor(ty)));
+                    to.add(int64_t(std::ceil(tx)), int64_t(std::ceil(ty)));
+                }
+            }
+            return true;
+        };
+        if (!place(part->all, o.all)) return false;
+        if (part->drawn.x0 <= part->drawn.x1 && !place(part->drawn, o.drawn)) return false;
+        o.vertices += part->vertices;
+        if (o.vertices > MAXVERTICES) return false;
+    }
+    return read.fault == nullptr;
+}
+
+const char* fontcheck::directory() const {
     const bool sfnt =
         startswith(b, "\x00\x01\x00\x00", 4) || startswith(b, "OTTO", 4) || startswith(b, "true", 4);
     if (!sfnt) return "not a font";
     if (b.size() < 12) return "truncated";
-    const size_t tables = size_t(b[4]) << 8 | b[5];
+    const size_t tables = big16(&b[4]);
     if (tables == 0) return "not a font";
     if (b.size() < 12 + 16 * tables) return "truncated";
     for (size_t i = 0; i < tables; i++) {
@@ -116,8 +493,100 @@ const char* fontfault(const std::vector<unsigned char>& b) {
     return nullptr;
 }
 
+const char* fontcheck::load(int32_t size) {
+    // Outlines in CFF go through stb_truetype's charstring interpreter, which is not checked here
+    if (!tablesfound()) return "not a TrueType font";
+
+    glyphs = read.u16(maxp.at + 4, maxp.end);
+    locformat = read.u16(head.at + 50, head.end);
+    const int32_t ascent = read.s16(hhea.at + 4, hhea.end), descent = read.s16(hhea.at + 6, hhea.end);
+    longmetrics = read.u16(hhea.at + 34, hhea.end);
+    if (read.fault != nullptr) return read.fault;
+    if (glyphs == 0 || locformat > 1 || ascent - descent <= 0 || longmetrics == 0 || longmetrics > glyphs)
+        return "cannot be decoded";
+    if (loca.end - loca.at < (uint64_t(glyphs) + 1) * (locformat == 0 ? 2 : 4)) return "cannot be decoded";
+    if (hmtx.end - hmtx.at < 4 * uint64_t(longmetrics) + 2 * uint64_t(glyphs - longmetrics))
+        return "cannot be decoded";
+
+    // The last encoding record stb_truetype understands wins, as in its own loop
+    const uint32_t maps = read.u16(cmap.at + 2, cmap.end);
+    for (uint32_t i = 0; i < maps && read.fault == nullptr; i++) {
+        const uint64_t record = cmap.at + 4 + 8 * uint64_t(i);
+        const uint32_t platform = read.u16(record, cmap.end), encoding = read.u16(record + 2, cmap.end);
+        if (platform == 0 || (platform == 3 && (encoding == 1 || encoding == 10)))
+            indexmap = cmap.at + read.u32(record + 4, cmap.end);
+    }
+    if (read.fault != nullptr) return read.fault;
+    if (indexmap == 0 || indexmap == cmap.at) return "no Unicode character map";
+
+    // The glyphs raylib asks for, U+0020..U+007E, and how it packs them into its atlas
+    const float scale = float(size) / float(ascent - descent);
+    outlines.assign(glyphs, outline{});
+    std::vector<int64_t> widths, heights;
+    for (uint32_t cp = 32; cp < 127; cp++) {
+        const int64_t glyph = findglyph(cp);
+        if (read.fault != nullptr) return read.fault;
+        if (int32_t(glyph) <= 0) continue;
+        if (glyph >= glyphs) return "cannot be decoded";
+        const outline* o = shape(uint32_t(glyph), 0);
+        if (o == nullptr) return read.fault != nullptr ? read.fault : "cannot be decoded";
+        uint64_t g = 0, end = 0;
+        glyphdata(uint32_t(glyph), g, end);
+        int64_t w = 0, h = 0;
+        if (g != end) {
+            w = int64_t(std::ceil(float(read.s16(g + 6, end)) * scale)) -
+                int64_t(std::floor(float(read.s16(g + 2, end)) * scale));
+            h = int64_t(std::ceil(-float(read.s16(g + 4, end)) * scale)) -
+                int64_t(std::floor(-float(read.s16(g + 8, end)) * scale));
+        }
+        if (w != 0 && h != 0 && o->vertices == 0) return "cannot be decoded";  // Its bitmap never drawn
+        if (cp == 32) {
+            // The space: raylib keeps no outline for it, and would lose the bitmap it drew
+            if (w != 0 && h != 0) return "cannot be decoded";
+            const auto a = int64_t(float(advance(uint32_t(glyph))) * scale);
+            if (a < 0) return "cannot be decoded";
+            w = a, h = size;
+        } else if (w == 0 || h == 0) {
+            w = h = 0;  // No bitmap is made for it: an empty image
+        }
+        if (w > MAXATLAS || h > MAXATLAS) return "glyphs too large";
+        widths.push_back(w), heights.push_back(h);
+    }
+    if (widths.empty()) return "no glyphs for U+0020..U+007E";
+
+    // raylib's own sizing of the atlas, then its rows, growing it when one would not fit
+    const int64_t total = std::accumulate(widths.begin(), widths.end(), int64_t(0),
+                                          [](int64_t t, int64_t w) { return t + w + 2 * PADDING; });
+    const int64_t padded = size + 2 * PADDING;
+    if (total * padded > INT_MAX) return "glyphs too large";
+    const float area = float(int32_t(total * padded)) * 1.2f;
+    const auto side = int64_t(std::pow(2.0f, std::ceil(std::log(std::sqrt(area)) / std::log(2.0f))));
+    if (side > MAXATLAS) return "glyphs too large";
+    int64_t width = side, height = area < float((side * side) >> 1) ? side / 2 : side;
+    int64_t x = PADDING, y = PADDING;
+    struct rectangle {
+        int64_t x, y, w, h;
+    };
+    std::vector<rectangle> placed;
+    for (size_t i = 0; i < widths.size(); i++) {
+        if (x >= width - widths[i] - 2 * PADDING) {
+            x = PADDING;
+            y += size + 2 * PADDING;
+            if (y > height - size - PADDING) height *= 2;
+            if (height > MAXATLAS) return "glyphs too large";
+        }
+        placed.push_back({x, y, widths[i], heights[i]});
+        x += widths[i] + 2 * PADDING;
+    }
+    // Each glyph's image is cut from the atlas afterwards: it must lie inside
+    const bool outside = std::any_of(placed.begin(), placed.end(), [width, height](const rectangle& r) {
+        return r.x < 0 || r.y < 0 || r.x + r.w > width || r.y + r.h > height;
+    });
+    return outside ? "glyphs too large" : nullptr;
+}
+
 void complain(const char* kind, const std::string& path, const char* fault) {
-    crier::error("cannot load %s \"%s\": %s", kind, path.c_str(), fault);
+    crier::error("cannot load %s \"%s\": %s", kind, crier::printable(path).c_str(), fault);
 }
 
 // The decoded image, or a fault and no image
@@ -168,9 +637,11 @@ const Font* orrery::assets::font(const std::string& path, int32_t size) {
     auto key = std::make_pair(path, size);
     if (auto found = fonts.find(key); found != fonts.end()) return &found->second;
     const contents file = readfile(path.c_str());
+    fontcheck checked(file.bytes);
     const char* fault = file.fault;
-    if (fault == nullptr) fault = fontfault(file.bytes);
+    if (fault == nullptr) fault = checked.directory();
     if (fault == nullptr && (size < MINFONTSIZE || size > MAXFONTSIZE)) fault = "size out of range";
+    if (fault == nullptr) fault = checked.load(size);
     if (fault == nullptr && !IsWindowReady()) fault = "no window yet";
     Font f{};
     if (fault == nullptr) {
@@ -181,7 +652,8 @@ const Font* orrery::assets::font(const std::string& path, int32_t size) {
         }
     }
     if (fault != nullptr) {
-        crier::error("cannot load font \"%s\" at size %d: %s", path.c_str(), int(size), fault);
+        crier::error("cannot load font \"%s\" at size %d: %s", crier::printable(path).c_str(), int(size),
+                     fault);
         return placeholderfont();
     }
     return &fonts.emplace(std::move(key), f).first->second;

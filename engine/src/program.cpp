@@ -1,8 +1,10 @@
 // orrery: the counter's rate, scene switching and the program's ownership of its scenes
 #include <orrery/program>
 
-#include <cerrno>  // Required for: errno, EINTR
-#include <ctime>   // Required for: nanosleep(), clock_gettime(), timespec
+#include <cerrno>      // Required for: errno, EINTR
+#include <crier/term>  // Required for: crier::error()
+#include <cstddef>     // Required for: size_t
+#include <ctime>       // Required for: nanosleep(), clock_gettime(), timespec
 #include <orrery/scenes/scene>
 
 namespace {
@@ -70,41 +72,63 @@ orrery::program::~program() {
     for (scene* s : retired) delete s;
 }
 
+// In one sweep, the busy ones kept in order: each retired scene costs the same however
+// many there are
 void orrery::program::freeretired() {
-    std::vector<scene*> busy;
+    size_t kept = 0;
     for (scene* s : retired) {
-        if (s->depth > 0) {
-            busy.push_back(s);
+        if (s->busy()) {
+            retired[kept++] = s;
         } else {
             delete s;
         }
     }
-    retired.swap(busy);
+    retired.resize(kept);
 }
 
 void orrery::program::changescene(scene* scn) {
     if (scn == currentscene) return;
+    if (chained) {
+        crier::error("changescene refused: the exit of a scene that an exit installed asked to switch again");
+        delete scn;
+        return;
+    }
     // A program that runs frames of its own, without orrery::frame, still frees what an
     // earlier switch retired, once that scene's passes have returned
     freeretired();
     // The old scene's nodes get their exit and nothing more: deleting a scene frees
     // only its list, never the nodes it points to. A scene whose exit is under way (a
-    // node's exit asked for this) finishes that exit instead. A node's exit may itself
-    // install a scene, which is then replaced in turn.
-    while (currentscene != nullptr) {
+    // node's exit asked for this) finishes that exit instead, and one never booted has
+    // nothing to exit. A node's exit may itself install a scene, which is then replaced
+    // in turn, once.
+    for (bool first = true; currentscene != nullptr; first = false) {
         scene* old = currentscene;
         currentscene = nullptr;
-        if (!old->exiting) {
+        if (old == unbooted) {
+            unbooted = nullptr;
+        } else if (!old->exiting) {
+            const bool outer = chained;
+            chained = !first;
             old->exit();
-            old->halted = true;
+            chained = outer;
+            old->halt();
         }
         // Still inside one of its own passes: the pass must be let finish first
-        if (old->depth > 0) {
+        if (old->busy()) {
             retired.push_back(old);
         } else {
             delete old;
         }
     }
     currentscene = scn;
-    if (currentscene != nullptr) currentscene->boot();
+    unbooted = scn;
+    if (booting) return;
+    // Each boot runs to its end before the scene it installed boots
+    booting = true;
+    while (unbooted != nullptr) {
+        scene* next = unbooted;
+        unbooted = nullptr;
+        next->boot();
+    }
+    booting = false;
 }

@@ -1,17 +1,39 @@
 // orrery: the widgets' input, focus and drawing
 #include <raylib.h>  // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTextEx(), MeasureTextEx(), ...
+#include <raymath.h>  // Required for: MatrixIdentity(), MatrixInvert(), MatrixToFloatV(), Vector2Transform()
+#include <rlgl.h>     // Required for: rlGetMatrixModelview()
 
-#include <algorithm>  // Required for: std::find(), std::swap()
-#include <cmath>      // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
+#include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if(), std::find_if(), std::equal()
+#include <cmath>     // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
+#include <iterator>  // Required for: std::begin(), std::end()
 #include <orrery/input>
+#include <orrery/scenes/group>
 #include <orrery/scenes/widgets>
 
 namespace orrery::nodes {
 
 namespace {
 
+// Space, Enter or the pad's south face button; none while a controls menu captures input
 bool activated() {
-    return input::pressed(KEY_SPACE) || input::pressed(KEY_ENTER) || input::pressed(KEY_KP_ENTER);
+    if (input::capturing()) return false;
+    return input::pressed(KEY_SPACE) || input::pressed(KEY_ENTER) || input::pressed(KEY_KP_ENTER) ||
+           input::gamepadpressed(input::ANYPAD, GAMEPAD_BUTTON_RIGHT_FACE_DOWN);
+}
+
+// Steps the pad asks the focus to move this tick: the D-pad's presses, down and right
+// forward, and the left stick pushed past half its travel, each way once per push
+int32_t padsteps() {
+    int32_t n = input::gamepadpresses(input::ANYPAD, GAMEPAD_BUTTON_LEFT_FACE_DOWN) +
+                input::gamepadpresses(input::ANYPAD, GAMEPAD_BUTTON_LEFT_FACE_RIGHT) -
+                input::gamepadpresses(input::ANYPAD, GAMEPAD_BUTTON_LEFT_FACE_UP) -
+                input::gamepadpresses(input::ANYPAD, GAMEPAD_BUTTON_LEFT_FACE_LEFT);
+    for (int32_t axis : {GAMEPAD_AXIS_LEFT_X, GAMEPAD_AXIS_LEFT_Y}) {
+        const float now = input::gamepadaxis(input::ANYPAD, axis),
+                    was = input::gamepadaxisbefore(input::ANYPAD, axis);
+        n += (now >= 0.5f && was < 0.5f) - (now <= -0.5f && was > -0.5f);
+    }
+    return n;
 }
 
 bool editing(const input::keyevent& k) { return k.action == input::PRESS || k.action == input::REPEAT; }
@@ -93,6 +115,44 @@ float advance(const Font& f, int32_t cp, float fs, float spacing) {
     return a * fs / float(f.baseSize) + spacing;
 }
 
+// The widgets that take presses, enabled, in the order a frame drew them: a press belongs
+// to the last of them drawn over it, as the one on top, and to no widget the frame did not
+// show. A tick seals the record, so the next frame's draws start it afresh.
+// Each keeps raylib's modelview matrix at its draw (a camera's BeginMode2D), so widgets drawn
+// in different spaces compare in the one the frame was drawn in.
+struct drawnwidget {
+    const widget* w;
+    Rectangle area;    // In the coordinates it drew in
+    bool moved;        // Drawn through a matrix other than the identity
+    Matrix toframe;    // From its coordinates to the frame's
+    Matrix fromframe;  // Back
+};
+std::vector<drawnwidget> drawnwidgets;
+uint64_t drawnframe = 0;  // The FRAME.frame they were drawn in
+bool sealed = false;      // A tick has come since they were drawn
+
+bool identity(const Matrix& m) {
+    const float16 a = MatrixToFloatV(m), one = MatrixToFloatV(MatrixIdentity());
+    return std::equal(std::begin(a.v), std::end(a.v), std::begin(one.v));
+}
+
+// The widget a press at p, in the coordinates w drew in, belongs to: the last drawn over
+// it, or null when none is, or when w was not drawn
+const widget* top(const widget* w, Vector2 p) {
+    const auto own = std::find_if(drawnwidgets.rbegin(), drawnwidgets.rend(),
+                                  [w](const drawnwidget& d) { return d.w == w; });
+    if (own == drawnwidgets.rend()) return nullptr;
+    const Vector2 at = own->moved ? Vector2Transform(p, own->toframe) : p;
+    for (auto d = drawnwidgets.rbegin(); d != drawnwidgets.rend(); ++d)
+        if (CheckCollisionPointRec(d->moved ? Vector2Transform(at, d->fromframe) : at, d->area)) return d->w;
+    return nullptr;
+}
+
+bool drawnlast(const widget* w) {
+    return drawnwidgets.empty() || std::any_of(drawnwidgets.begin(), drawnwidgets.end(),
+                                               [w](const drawnwidget& d) { return d.w == w; });
+}
+
 // The next enabled, focusable member after (or before) the focused one, wrapping round
 void move(focus& f, int32_t direction) {
     const auto n = static_cast<int32_t>(f.members.size());
@@ -100,7 +160,7 @@ void move(focus& f, int32_t direction) {
     const int32_t from = it != f.members.end() ? int32_t(it - f.members.begin()) : direction > 0 ? -1 : n;
     for (int32_t k = 1; k <= n; k++) {
         widget* w = f.members[size_t(((from + direction * k) % n + n) % n)];
-        if (w->enabled && w->focusable()) {
+        if (w->enabled && w->focusable() && drawnlast(w)) {
             f.current = w;
             return;
         }
@@ -161,28 +221,55 @@ void focus::step() {
         // The last one drawn is the one on top
         widget* hit = nullptr;
         for (widget* w : members)
-            if (w->enabled && w->focusable() && CheckCollisionPointRec(b.at, w->area())) hit = w;
+            if (w->focusable() && w->takes(b.at)) hit = w;
         current = hit;
     }
     for (int32_t i = 0; i < e.keycount; i++) {
         const input::keyevent& k = e.keys[i];
         if (k.key == KEY_LEFT_SHIFT || k.key == KEY_RIGHT_SHIFT) {
             if (k.action != input::REPEAT) shifts[k.key == KEY_RIGHT_SHIFT] = k.action == input::PRESS;
-        } else if (k.key == KEY_TAB && editing(k) && !members.empty()) {
+        } else if (k.key == KEY_TAB && editing(k) && !members.empty() && !input::capturing()) {
             move(*this, shifts[0] || shifts[1] ? -1 : 1);
         }
     }
+    const int32_t steps = input::capturing() || members.empty() ? 0 : padsteps();
+    for (int32_t i = 0; i < (steps < 0 ? -steps : steps); i++) move(*this, steps < 0 ? -1 : 1);
     if (current != nullptr && !current->enabled) current = nullptr;
 }
 
 void widget::boot() { ring().join(this); }
 
 void widget::tick() {
+    sealed = true;
     focus& f = ring();
     if (!f.members.empty() && f.members.front() == this) f.step();
+    if (!shown() && f.current == this) f.current = nullptr;
 }
 
-void widget::exit() { ring().leave(this); }
+void widget::exit() {
+    ring().leave(this);
+    drawnwidgets.erase(std::remove_if(drawnwidgets.begin(), drawnwidgets.end(),
+                                      [this](const drawnwidget& d) { return d.w == this; }),
+                       drawnwidgets.end());
+}
+
+bool widget::takes(Vector2 p) const {
+    return enabled && CheckCollisionPointRec(p, area()) && (drawnwidgets.empty() || top(this, p) == this);
+}
+
+bool widget::showing() {
+    if (sealed || drawnframe != FRAME.frame) {
+        drawnwidgets.clear();
+        drawnframe = FRAME.frame;
+        sealed = false;
+    }
+    if (enabled && drawable()) {
+        const Matrix m = rlGetMatrixModelview();
+        const bool moved = !identity(m);
+        drawnwidgets.push_back({this, area(), moved, m, moved ? MatrixInvert(m) : m});
+    }
+    return drawable();
+}
 
 bool widget::focused() const { return enabled && ring().current == this; }
 
@@ -217,7 +304,7 @@ void label::draw() {
 void button::tick() {
     widget::tick();
     clicked = false;
-    if (!enabled) {
+    if (!enabled || !shown()) {
         armed = false;
         return;
     }
@@ -228,7 +315,7 @@ void button::tick() {
         if (b.button != MOUSE_BUTTON_LEFT) continue;
         const bool inside = CheckCollisionPointRec(b.at, r);
         if (b.down) {
-            armed = inside;
+            armed = takes(b.at);
         } else {
             if (armed && inside) click();
             armed = false;
@@ -249,7 +336,7 @@ void button::click() {
 }
 
 void button::draw() {
-    if (!drawable()) return;
+    if (!showing()) return;
     const orrery::theme& t = look();
     const int32_t s = state();
     fill(bounds(), dim(t.button[s]));
@@ -264,7 +351,7 @@ void booleanbutton::click() {
 }
 
 void booleanbutton::draw() {
-    if (!drawable()) return;
+    if (!showing()) return;
     const orrery::theme& t = look();
     const int32_t s = state(), i = s + (on ? 0 : 3);
     fill(bounds(), dim(t.booleanbutton[i]));
@@ -296,7 +383,7 @@ void checkbox::click() {
 }
 
 void checkbox::draw() {
-    if (!drawable()) return;
+    if (!showing()) return;
     const orrery::theme& t = look();
     const int32_t s = state(), i = s + (checked ? 0 : 3);
     const Rectangle r = bounds();
@@ -321,10 +408,12 @@ void slider::settle() {
     if (!std::isfinite(value)) value = min;
     double v = value < min ? min : value > max ? max : value;
     if (step > 0) {
-        // In double, so a wide range neither overflows nor lands a step past max
+        // In double, so a wide range does not overflow. The nearest step past max is max:
+        // a range that is no whole number of steps keeps its end, and a float step such
+        // as 0.1 that rounds past max on its last step still reaches it
         const double lo = min, hi = max, st = step;
         v = lo + std::round((v - lo) / st) * st;
-        if (v > hi) v = lo + std::floor((hi - lo) / st) * st;
+        if (v > hi) v = hi;
     }
     value = static_cast<float>(v);
     if (value > max) value = max;
@@ -353,7 +442,7 @@ void slider::tick() {
     changed = false;
     settle();
     const float before = value;
-    if (!enabled) {
+    if (!enabled || !shown()) {
         dragging = false;
         return;
     }
@@ -361,7 +450,7 @@ void slider::tick() {
     for (int32_t i = 0; i < e.buttoncount; i++) {
         const input::buttonevent& b = e.buttons[i];
         if (b.button != MOUSE_BUTTON_LEFT) continue;
-        if (b.down && CheckCollisionPointRec(b.at, area())) {
+        if (b.down && takes(b.at)) {
             dragging = true;
             moveto(b.at.x);
         } else if (!b.down && dragging) {
@@ -370,7 +459,7 @@ void slider::tick() {
         }
     }
     if (dragging) moveto(input::pointer().x);
-    if (focused()) {
+    if (focused() && !input::capturing()) {
         const double inc = step > 0 ? step : range() / 100;
         for (int32_t i = 0; i < e.keycount; i++) {
             const input::keyevent& k = e.keys[i];
@@ -389,7 +478,7 @@ void slider::tick() {
 }
 
 void slider::draw() {
-    if (!drawable()) return;
+    if (!showing()) return;
     const orrery::theme& t = look();
     const int32_t s = !enabled ? 0 : dragging ? 2 : hovered() || focused() ? 1 : 0;
     const Rectangle r = bounds();
@@ -470,27 +559,31 @@ void textinput::edit(int32_t key) {
 void textinput::tick() {
     widget::tick();
     submitted = false;
-    repairutf8(content);
-    if (at > content.size() ||
-        (at < content.size() && (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80))
-        movecaret(at);
-    if (!focused()) return;
+    // The content may have been assigned since the caret was set: here, or by onsubmit
+    const auto mend = [this] {
+        repairutf8(content);
+        if (at > content.size() ||
+            (at < content.size() && (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80))
+            movecaret(at);
+    };
+    mend();
+    if (!focused() || input::capturing()) return;
     // In the order they came: "ab", Left, "c" puts the c between a and b
     const input::events& e = input::current();
     int32_t key = 0, chr = 0, button = 0;
     for (int32_t i = 0; i < e.ordercount; i++) {
         if (e.order[i] == input::BUTTON) {
             const input::buttonevent& b = e.buttons[button++];
-            if (b.button == MOUSE_BUTTON_LEFT && b.down && CheckCollisionPointRec(b.at, area()))
-                movecaret(nearest(b.at.x));
+            if (b.button == MOUSE_BUTTON_LEFT && b.down && takes(b.at)) movecaret(nearest(b.at.x));
         } else if (e.order[i] == input::CHAR) {
             insert(static_cast<uint32_t>(e.chars[chr++]));
-        } else {
+        } else if (e.order[i] == input::KEY) {
             const input::keyevent& k = e.keys[key++];
             if (!editing(k)) continue;
             if ((k.key == KEY_ENTER || k.key == KEY_KP_ENTER) && k.action == input::PRESS) {
                 submitted = true;
                 if (onsubmit) onsubmit(content);
+                mend();
             } else {
                 edit(k.key);
             }
@@ -520,7 +613,7 @@ size_t textinput::nearest(float x) const {
 }
 
 void textinput::draw() {
-    if (!drawable()) return;
+    if (!showing()) return;
     const orrery::theme& t = look();
     const Rectangle r = bounds();
     fill(r, dim(t.textfieldbg));

@@ -4,7 +4,7 @@
 #include <raylib.h>  // Required for: InitWindow(), SetTargetFPS(), SetExitKey(), DrawRectangleRec()
 
 #include <cstdio>                 // Required for: std::snprintf()
-#include <orrery/input>           // Required for: orrery::input::pressed(), down(), onbutton(), ...
+#include <orrery/input>           // Required for: orrery::input::onbutton(), current(), pointer()
 #include <orrery/scenes/node2d>   // Required for: orrery::nodes::text, orrery::nodes::colored
 #include <orrery/scenes/scene>    // Required for: orrery::scene
 #include <orrery/scenes/sprite>   // Required for: orrery::nodes::sprite
@@ -109,19 +109,17 @@ struct match {
     }
     float paddle() const { return rules.lastpaddle + (rules.paddle - rules.lastpaddle) * alpha(); }
 
-    // Arrow keys or A and D while held; the pointer once it moves, until a key is held again
+    // The left and right actions while held; the pointer once it moves, until one is held again
     controls player() {
         controls c;
-        const bool left = input::down(KEY_LEFT) || input::down(KEY_A);
-        const bool right = input::down(KEY_RIGHT) || input::down(KEY_D);
-        c.direction = (right ? 1 : 0) - (left ? 1 : 0);
+        const orrery::actions& a = app.controls;
+        c.direction = (a.down(RIGHT) ? 1 : 0) - (a.down(LEFT) ? 1 : 0);
         const Vector2 moved = input::current().movement;
         if (moved.x != 0 || moved.y != 0) mouse = true;
         if (c.direction != 0) mouse = false;
         c.aiming = mouse;
         c.target = input::pointer().x;
-        c.launch = input::pressed(KEY_SPACE) || input::pressed(KEY_UP) || input::pressed(KEY_W) ||
-                   input::buttonpressed(MOUSE_BUTTON_LEFT);
+        c.launch = a.pressed(LAUNCH);
         return c;
     }
 };
@@ -191,11 +189,11 @@ struct referee : ui::node {
 
     void boot() override {}
     void tick() override {
-        if (input::pressed(KEY_ESCAPE)) {
+        if (m.app.controls.pressed(BACK)) {
             m.app.totitle();
             return;
         }
-        if (input::pressed(KEY_P)) m.paused = !m.paused;
+        if (m.app.controls.pressed(PAUSE)) m.paused = !m.paused;
         if (m.paused) return;
         const controls c = m.app.options.autoplay ? m.pilot.steer(m.rules) : m.player();
         const int32_t count = m.rules.step(c);
@@ -286,6 +284,22 @@ void game::boot() {
     // full: on a slow machine, or under a memory checker, the game keeps time instead of
     // slowing down. Of a longer stall (a suspended process) a second is made up, the rest dropped.
     maxcatchup = TICKRATE;
+    // Keys and the mouse as before, and a pad: the left stick or the D-pad, A, Start, B
+    using orrery::key;
+    using orrery::padbutton;
+    for (const int32_t k : {KEY_LEFT, KEY_A}) controls.bind(LEFT, key(k));
+    for (const int32_t k : {KEY_RIGHT, KEY_D}) controls.bind(RIGHT, key(k));
+    for (const int32_t k : {KEY_SPACE, KEY_UP, KEY_W}) controls.bind(LAUNCH, key(k));
+    controls.bind(LEFT, padbutton(GAMEPAD_BUTTON_LEFT_FACE_LEFT));
+    controls.bind(RIGHT, padbutton(GAMEPAD_BUTTON_LEFT_FACE_RIGHT));
+    controls.bind(LEFT, orrery::padaxis(GAMEPAD_AXIS_LEFT_X, -1));
+    controls.bind(RIGHT, orrery::padaxis(GAMEPAD_AXIS_LEFT_X, 1));
+    controls.bind(LAUNCH, orrery::mouse(MOUSE_BUTTON_LEFT));
+    controls.bind(LAUNCH, padbutton(GAMEPAD_BUTTON_RIGHT_FACE_DOWN));
+    controls.bind(PAUSE, key(KEY_P));
+    controls.bind(PAUSE, padbutton(GAMEPAD_BUTTON_MIDDLE_RIGHT));
+    controls.bind(BACK, key(KEY_ESCAPE));
+    controls.bind(BACK, padbutton(GAMEPAD_BUTTON_RIGHT_FACE_RIGHT));
     totitle();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>         // Required for: int32_t, uint64_t
 #include <cstdio>          // Required for: std::printf(), std::fputs(), std::putchar(), ...
+#include <orrery/actions>  // Required for: orrery::actions
 #include <orrery/assets>   // Required for: orrery::assets
 #include <orrery/program>  // Required for: orrery::program
 
@@ -26,15 +27,19 @@ struct settings {
     int32_t fps = 60;       // raylib's frame target; 0 for none
 };
 
+// The player's actions, numbered as game::controls names them
+enum control : int32_t { LEFT, RIGHT, LAUNCH, PAUSE, BACK };
+
 class game : public orrery::program {
 public:
     settings options;
-    example::capture shot;  // Last in every scene
-    float speed = 1;        // From the title's slider
-    bool sound = true;      // The title's toggle; there is no sound
-    int32_t best = 0;       // Best score of this run
-    int32_t games = 0;      // Games started
-    orrery::assets store;   // The ball's sheet, loaded once for every game
+    orrery::actions controls{"left", "right", "launch", "pause", "back"};  // Keys, mouse and pad
+    example::capture shot;                                                 // Last in every scene
+    float speed = 1;                                                       // From the title's slider
+    bool sound = true;     // The title's toggle; there is no sound
+    int32_t best = 0;      // Best score of this run
+    int32_t games = 0;     // Games started
+    orrery::assets store;  // The ball's sheet, loaded once for every game
 
     const char* CONF() override { return "breakout.tdf"; }
     void boot() override;

@@ -25,6 +25,13 @@
 //   { "click": [x, y] }       the left button pressed and released there on the canvas
 //   { "type": "text" }        each character pressed and released in turn, any character
 //   { "save": "FILE" }        the canvas and the output below it saved as a PNG
+//   { "pad": { "index", "id", "buttons": [...], "axes": [...], "hold", "connected" } }
+//                             gamepad "index" (0 to 3) reads as connected (unless
+//                             "connected" is false), holding the buttons listed by the Gamepad
+//                             API's standard numbers, its axes as given (0 otherwise); with
+//                             "hold", the buttons are let go after that many milliseconds.
+//                             Needs the case's "gamepads": true, which puts a page script's
+//                             pads in place of navigator.getGamepads before the page loads
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -251,6 +258,23 @@ async function step(page, s, cursor) {
     await page.mouse.up();
   } else if (s.type !== undefined) {
     for (const ch of s.type) await typechar(page, ch);
+  } else if (s.pad) {
+    const setpad = (p, buttons) =>
+      page.evaluate((p, buttons) => {
+        window.orrerypads[p.index] = p.connected === false ? null : {
+          id: p.id || "Test pad", index: p.index, connected: true, mapping: "standard", timestamp: performance.now(),
+          axes: [0, 1, 2, 3].map((a) => (p.axes && p.axes[a]) || 0),
+          buttons: Array.from({ length: 17 }, (_, b) => {
+            const held = buttons.includes(b);
+            return { pressed: held, touched: held, value: held ? 1 : 0 };
+          }),
+        };
+      }, p, buttons);
+    await setpad(s.pad, s.pad.buttons || []);
+    if (s.pad.hold) {
+      await sleep(s.pad.hold);
+      await setpad(s.pad, []);
+    }
   } else if (s.save) {
     const box = await canvasbox(page);
     const below = await (await page.$("#output")).boundingBox();
@@ -271,6 +295,12 @@ async function run(browser, base, c) {
         if (matches(c.block, r)) r.abort();
         else if (matches(c.missing, r)) r.respond({ status: 404, contentType: "text/plain", body: "not found\n" });
         else r.continue();
+      });
+    }
+    if (c.gamepads) {
+      await page.evaluateOnNewDocument(() => {
+        window.orrerypads = [null, null, null, null];
+        navigator.getGamepads = () => window.orrerypads.slice();
       });
     }
     const address = `${base}${c.page}${c.query ? "?" + c.query : ""}`;

@@ -1,0 +1,436 @@
+// Actions: bindings and the latch's input against what each tick reads, names, text and capture
+#include <crier/term>
+#include <cstring>
+#include <functional>
+#include <orrery/actions>
+#include <orrery/input>
+#include <orrery/scenes/widgets>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace input = orrery::input;
+using orrery::binding;
+
+constexpr int32_t SOUTH = GAMEPAD_BUTTON_RIGHT_FACE_DOWN;
+
+class actions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        input::reset();
+        crier::level.setvalue(-1);  // The errors read() says are checked as it returns them
+    }
+    void TearDown() override {
+        input::reset();
+        crier::level.setvalue(6);
+    }
+};
+
+input::padstate pad(std::initializer_list<int32_t> held, float x = 0, float y = 0) {
+    input::padstate p;
+    p.connected = true;
+    std::strcpy(p.name, "Test pad");
+    for (int32_t b : held) p.buttons[b] = true;
+    p.axes[GAMEPAD_AXIS_LEFT_X] = x;
+    p.axes[GAMEPAD_AXIS_LEFT_Y] = y;
+    p.axes[GAMEPAD_AXIS_LEFT_TRIGGER] = p.axes[GAMEPAD_AXIS_RIGHT_TRIGGER] = -1;
+    return p;
+}
+
+void tap(int32_t key) {
+    input::onkey(key, input::PRESS);
+    input::onkey(key, input::RELEASE);
+}
+
+// What a tick reads of one action
+struct reading {
+    int32_t presses;
+    bool released, down;
+    float value;
+};
+
+struct tickcase {
+    std::function<void()> feed;  // The input between the tick before and this one
+    reading first, second;       // Of actions 0 and 1
+};
+
+struct bindingcase {
+    const char* what;
+    std::vector<binding> first, second;  // Bound to actions 0 and 1
+    std::vector<tickcase> ticks;
+};
+
+TEST_F(actions, eachtickreadswhatitsboundinputsdid) {
+    using orrery::key;
+    using orrery::padaxis;
+    using orrery::padbutton;
+    const reading none{0, false, false, 0};
+    const bindingcase cases[] = {
+        {"two taps in one tick are two presses",
+         {key(KEY_SPACE)},
+         {},
+         {{[] { tap(KEY_SPACE), tap(KEY_SPACE); }, {2, true, false, 0}, none}, {[] {}, none, none}}},
+        {"a key held, then let go",
+         {key(KEY_SPACE)},
+         {},
+         {{[] { input::onkey(KEY_SPACE, input::PRESS); }, {1, false, true, 1}, none},
+          {[] { input::onkey(KEY_SPACE, input::REPEAT); }, {0, false, true, 1}, none},
+          {[] { input::onkey(KEY_SPACE, input::RELEASE); }, {0, true, false, 0}, none}}},
+        {"a tap and a press again in one tick: still held, not let go",
+         {key(KEY_SPACE)},
+         {},
+         {{[] { tap(KEY_SPACE), input::onkey(KEY_SPACE, input::PRESS); }, {2, false, true, 1}, none}}},
+        {"the same key on two actions reaches both",
+         {key(KEY_SPACE)},
+         {key(KEY_SPACE), key(KEY_ENTER)},
+         {{[] { tap(KEY_SPACE); }, {1, true, false, 0}, {1, true, false, 0}},
+          {[] { tap(KEY_ENTER); }, none, {1, true, false, 0}}}},
+        {"one of two keys let go while the other is held: not let go",
+         {key(KEY_LEFT), key(KEY_A)},
+         {},
+         {{[] { input::onkey(KEY_LEFT, input::PRESS), input::onkey(KEY_A, input::PRESS); },
+           {2, false, true, 1},
+           none},
+          {[] { input::onkey(KEY_A, input::RELEASE); }, {0, false, true, 1}, none}}},
+        {"a key and a stick on one axis: the larger wins",
+         {key(KEY_LEFT, -1), key(KEY_RIGHT, 1), padaxis(GAMEPAD_AXIS_LEFT_X, 0)},
+         {},
+         {{[] { input::onpad(0, pad({}, -0.6f)); }, {1, false, true, -0.5f}, none},
+          {[] { input::onkey(KEY_RIGHT, input::PRESS); }, {1, false, true, 1}, none},
+          {[] { input::onkey(KEY_RIGHT, input::RELEASE), input::onpad(0, pad({}, 0.1f)); },
+           {0, true, false, 0},
+           none},
+          {[] { input::onpad(0, pad({}, -1)), input::onkey(KEY_LEFT, input::PRESS); },
+           {2, false, true, -1},
+           none}}},
+        {"a stick bound as a button each way",
+         {padaxis(GAMEPAD_AXIS_LEFT_X, -1)},
+         {padaxis(GAMEPAD_AXIS_LEFT_X, 1)},
+         {{[] { input::onpad(0, pad({}, -0.8f)); }, {1, false, true, 0.75f}, none},
+          {[] { input::onpad(0, pad({}, -0.9f)); }, {0, false, true, 0.875f}, none},
+          {[] { input::onpad(0, pad({}, 0.6f)); }, {0, true, false, 0}, {1, false, true, 0.5f}},
+          {[] { input::onpad(0, pad({}, 0.3f)); }, none, {0, true, false, 0.125f}}}},
+        {"a pad disconnected while held lets go",
+         {padbutton(SOUTH)},
+         {},
+         {{[] { input::onpad(2, pad({SOUTH})); }, {1, false, true, 1}, none},
+          {[] { input::onpad(2, input::padstate{}); }, {0, true, false, 0}, none},
+          {[] {}, none, none}}},
+        {"a pad's button taps between two ticks",
+         {padbutton(SOUTH)},
+         {},
+         {{[] {
+               for (int i = 0; i < 2; i++) input::onpad(0, pad({SOUTH})), input::onpad(0, pad({}));
+           },
+           {2, true, false, 0},
+           none}}},
+        {"one pad's binding hears that pad only",
+         {padbutton(SOUTH, 1)},
+         {padbutton(SOUTH)},
+         {{[] { input::onpad(0, pad({SOUTH})); }, none, {1, false, true, 1}},
+          {[] { input::onpad(1, pad({SOUTH})); }, {1, false, true, 1}, {1, false, true, 1}}}},
+        {"mouse buttons, with the sign they give",
+         {orrery::mouse(MOUSE_BUTTON_RIGHT, -1)},
+         {},
+         {{[] {
+               input::onbutton(MOUSE_BUTTON_RIGHT, true, {1, 1}),
+                   input::onbutton(MOUSE_BUTTON_RIGHT, false, {1, 1});
+               input::onbutton(MOUSE_BUTTON_RIGHT, true, {1, 1});
+           },
+           {2, false, true, -1},
+           none}}},
+    };
+    for (const bindingcase& c : cases) {
+        input::reset();
+        orrery::actions a{"first", "second"};
+        for (const binding& b : c.first) a.bind(0, b);
+        for (const binding& b : c.second) a.bind(1, b);
+        int32_t tick = 0;
+        for (const tickcase& t : c.ticks) {
+            t.feed();
+            input::advance();
+            tick++;
+            for (int32_t n = 0; n < 2; n++) {
+                const reading& r = n == 0 ? t.first : t.second;
+                EXPECT_EQ(a.presses(n), r.presses) << c.what << ", tick " << tick << ", action " << n;
+                EXPECT_EQ(a.pressed(n), r.presses > 0) << c.what << ", tick " << tick << ", action " << n;
+                EXPECT_EQ(a.released(n), r.released) << c.what << ", tick " << tick << ", action " << n;
+                EXPECT_EQ(a.down(n), r.down) << c.what << ", tick " << tick << ", action " << n;
+                EXPECT_FLOAT_EQ(a.value(n), r.value) << c.what << ", tick " << tick << ", action " << n;
+            }
+        }
+    }
+}
+
+// A game's own enum numbers the actions, in the order they were named
+enum control : int32_t { MOVE, JUMP, PAUSE };
+
+TEST_F(actions, anenumnumberstheactionsandconflictsarereported) {
+    orrery::actions a{"move", "jump", "pause"};
+    EXPECT_EQ(a.count(), 3);
+    EXPECT_EQ(a.find("jump"), JUMP);
+    EXPECT_EQ(a.find("fly"), orrery::actions::NONE);
+    EXPECT_EQ(a.name(PAUSE), "pause");
+    EXPECT_EQ(a.name(7), "");
+    EXPECT_EQ(a.add("jump"), JUMP) << "a name taken keeps its number";
+    EXPECT_EQ(a.add("fly"), 3);
+    EXPECT_EQ(a.bind(JUMP, orrery::key(KEY_SPACE)), orrery::actions::NONE);
+    EXPECT_EQ(a.bind(JUMP, orrery::key(KEY_SPACE)), orrery::actions::NONE) << "not added twice";
+    EXPECT_EQ(a.bindings(JUMP).size(), 1u);
+    EXPECT_EQ(a.bind(PAUSE, orrery::key(KEY_SPACE)), JUMP) << "already jump's";
+    EXPECT_EQ(a.bind(JUMP, orrery::padbutton(SOUTH)), orrery::actions::NONE);
+    EXPECT_EQ(a.bind(MOVE, orrery::padbutton(SOUTH, 2)), JUMP) << "any pad meets each pad";
+    EXPECT_EQ(a.bound(orrery::key(KEY_SPACE), JUMP), PAUSE);
+    EXPECT_TRUE(a.unbind(PAUSE, orrery::key(KEY_SPACE)));
+    EXPECT_FALSE(a.unbind(PAUSE, orrery::key(KEY_SPACE)));
+    EXPECT_EQ(a.bound(orrery::key(KEY_SPACE), JUMP), orrery::actions::NONE);
+    EXPECT_EQ(a.bind(42, orrery::key(KEY_A)), orrery::actions::NONE);
+    EXPECT_EQ(a.presses(42) + a.presses(-1), 0);
+    EXPECT_FALSE(a.down(-1));
+    EXPECT_EQ(a.value(42), 0);
+}
+
+TEST_F(actions, inputshavedisplaynamesthatreadback) {
+    using orrery::padaxis;
+    struct {
+        binding b;
+        const char* name;
+        const char* text;
+    } const cases[] = {
+        {orrery::key(KEY_SPACE), "Space", "Space"},
+        {orrery::key(KEY_LEFT_SHIFT), "Left Shift", "Left Shift"},
+        {orrery::key(KEY_A), "A", "A"},
+        {orrery::key(KEY_LEFT, -1), "Left", "-Left"},
+        {orrery::key(KEY_KP_ENTER), "Keypad Enter", "Keypad Enter"},
+        {orrery::key(400), "Key 400", "Key 400"},
+        {orrery::mouse(MOUSE_BUTTON_LEFT), "Mouse Left", "Mouse Left"},
+        {orrery::padbutton(SOUTH), "A", "Pad A"},
+        {orrery::padbutton(GAMEPAD_BUTTON_MIDDLE_RIGHT, 1), "Pad 2 Start", "Pad 2 Start"},
+        {orrery::padbutton(GAMEPAD_BUTTON_LEFT_FACE_UP), "D-pad ↑", "Pad D-pad ↑"},
+        {orrery::padbutton(GAMEPAD_BUTTON_UNKNOWN), "Button 0", "Pad Button 0"},
+        {padaxis(GAMEPAD_AXIS_LEFT_X, -1), "Left stick ←", "Pad Left stick ←"},
+        {padaxis(GAMEPAD_AXIS_LEFT_Y, 1, 3), "Pad 4 Left stick ↓", "Pad 4 Left stick ↓"},
+        {padaxis(GAMEPAD_AXIS_RIGHT_X, 0), "Right stick X", "Pad Right stick X"},
+        {padaxis(GAMEPAD_AXIS_RIGHT_TRIGGER, 1, input::ANYPAD, 0), "Right trigger",
+         "Pad Right trigger past 0"},
+        {padaxis(GAMEPAD_AXIS_LEFT_X, 1, input::ANYPAD, 0.25f, -1), "Left stick →",
+         "-Pad Left stick → past 0.25"},
+        {orrery::wheel(1), "Wheel ↑", "Wheel ↑"},
+        {orrery::wheel(-1, 1), "Wheel ←", "Wheel ←"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(orrery::inputname(c.b), c.name);
+        EXPECT_EQ(orrery::inputtext(c.b), c.text);
+        const std::optional<binding> back = orrery::parseinput(c.text);
+        ASSERT_TRUE(back.has_value()) << c.text;
+        EXPECT_TRUE(back->sameinput(c.b) && back->pad == c.b.pad) << c.text;
+        EXPECT_EQ(back->sign, c.b.sign) << c.text;
+        EXPECT_EQ(back->threshold, c.b.threshold) << c.text;
+    }
+    for (const char* bad :
+         {"", "Spacebar", "Pad Space", "Pad 5 A", "Pad 2", "Key 512", "Key -1", "Key 1x", "Left stick ← past",
+          "Left stick ← past soon", "Space past 0.2", "Pad Wheel ↑", "-", "Button 3"})
+        EXPECT_FALSE(orrery::parseinput(bad).has_value()) << bad;
+}
+
+TEST_F(actions, bindingsgotoandfromtextonelineperbinding) {
+    orrery::actions a{"move", "jump", "pause"};
+    a.bind(MOVE, orrery::key(KEY_LEFT, -1));
+    a.bind(MOVE, orrery::padaxis(GAMEPAD_AXIS_LEFT_X, 0));
+    a.bind(JUMP, orrery::key(KEY_SPACE));
+    a.bind(JUMP, orrery::padbutton(SOUTH));
+    a.keepdefaults();
+    const std::string text = a.write();
+    EXPECT_EQ(text, "move -Left\nmove Pad Left stick X\njump Space\njump Pad A\npause\n");
+    orrery::actions b{"move", "jump", "pause"};
+    EXPECT_TRUE(b.read(text).empty());
+    EXPECT_EQ(b.write(), text);
+
+    // A file from a player: jump on Enter, pause on Escape, move left as it was
+    const std::vector<std::string> errors = a.read("# saved\n\njump Enter\r\npause Escape\n");
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(a.write(), "move -Left\nmove Pad Left stick X\njump Enter\npause Escape\n");
+    a.restoredefaults();
+    EXPECT_EQ(a.write(), text);
+}
+
+TEST_F(actions, anunknownnameinafileisanerrorandthedefault) {
+    orrery::actions a{"move", "jump"};
+    a.bind(JUMP, orrery::key(KEY_SPACE));
+    a.keepdefaults();
+    const std::vector<std::string> errors =
+        a.read("fly Space\njump Enter\njump Hyperspace\nmove Pad 9 A\nmove Up\n");
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "line 1: no action \"fly\"");
+    EXPECT_EQ(errors[1], "line 3: no input \"Hyperspace\" for jump: its defaults kept");
+    EXPECT_EQ(errors[2], "line 4: no input \"Pad 9 A\" for move: its defaults kept");
+    EXPECT_EQ(a.write(), "move\njump Space\n") << "move's default is no binding at all";
+    // Nothing a file holds brings it down
+    const std::string junk[] = {std::string(10000, 'x'),
+                                std::string("jump \0 Space", 12),
+                                "\n\n\n",
+                                " jump",
+                                "jump    -",
+                                "jump - past 1",
+                                "jump Pad ",
+                                "\xff\xfe jump"};
+    for (const std::string& j : junk) {
+        a.read(j);
+        a.restoredefaults();
+    }
+}
+
+TEST_F(actions, capturetakesthenextinputofthekindsasked) {
+    orrery::actions a{"jump"};
+    struct {
+        const char* what;
+        uint32_t kinds;
+        int32_t pad;
+        std::function<void()> feed;
+        const char* got;  // nullptr: nothing yet
+    } const cases[] = {
+        {"a key", orrery::BINDKEY, input::ANYPAD, [] { tap(KEY_SPACE); }, "Space"},
+        {"the first key of two", orrery::BINDKEY, input::ANYPAD, [] { tap(KEY_ENTER), tap(KEY_A); }, "Enter"},
+        {"a release alone is no input", orrery::BINDKEY, input::ANYPAD,
+         [] { input::onkey(KEY_SPACE, input::RELEASE); }, nullptr},
+        {"a key while pad buttons are asked for", orrery::BINDPAD, input::ANYPAD, [] { tap(KEY_SPACE); },
+         nullptr},
+        {"a pad button", orrery::BINDPAD | orrery::BINDKEY, input::ANYPAD,
+         [] { input::onpad(1, pad({SOUTH})); }, "Pad A"},
+        {"one pad's button", orrery::BINDPAD, 1, [] { input::onpad(1, pad({SOUTH})); }, "Pad 2 A"},
+        {"another pad's button", orrery::BINDPAD, 1, [] { input::onpad(0, pad({SOUTH})); }, nullptr},
+        {"a stick past half its travel", orrery::BINDAXIS, input::ANYPAD,
+         [] { input::onpad(0, pad({}, 0, -0.7f)); }, "Pad Left stick ↑"},
+        {"a stick short of half", orrery::BINDAXIS, input::ANYPAD, [] { input::onpad(0, pad({}, 0, -0.5f)); },
+         nullptr},
+        {"a mouse button", orrery::BINDMOUSE, input::ANYPAD,
+         [] {
+             input::onbutton(MOUSE_BUTTON_RIGHT, true, {0, 0});
+         },
+         "Mouse Right"},
+    };
+    // The tick that asks is not taken: the Enter that pressed a rebind button, say
+    tap(KEY_ENTER);
+    input::advance();
+    a.capture(orrery::BINDKEY);
+    EXPECT_FALSE(a.captured().has_value());
+    a.cancelcapture();
+    for (const auto& c : cases) {
+        input::reset();
+        input::advance();
+        a.capture(c.kinds, c.pad);
+        EXPECT_TRUE(a.capturing()) << c.what;
+        EXPECT_TRUE(input::capturing()) << c.what;
+        c.feed();
+        input::advance();
+        const std::optional<binding> got = a.captured();
+        if (c.got == nullptr) {
+            EXPECT_FALSE(got.has_value()) << c.what;
+            EXPECT_TRUE(a.capturing()) << c.what;
+            a.cancelcapture();
+            input::advance();
+            EXPECT_FALSE(input::capturing()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(got.has_value()) << c.what;
+        EXPECT_EQ(orrery::inputtext(*got), c.got) << c.what;
+        EXPECT_FALSE(a.capturing()) << c.what;
+        EXPECT_TRUE(input::capturing()) << c.what << ": to the end of the tick";
+        input::advance();
+        EXPECT_FALSE(input::capturing()) << c.what;
+    }
+}
+
+// A focused button: Space and the pad's south button press it, but not while a capture is on
+TEST_F(actions, nowidgettakestheinputacapturewaitsfor) {
+    orrery::nodes::focus ring;
+    orrery::nodes::button rebind{nullptr, 10, 10, 100, 40, "Rebind"};
+    orrery::nodes::button other{nullptr, 10, 60, 100, 40, "Other"};
+    rebind.group = other.group = &ring;
+    int32_t clicks = 0;
+    rebind.onclick = [&clicks] { clicks++; };
+    rebind.boot();
+    other.boot();
+    ring.current = &rebind;
+    const auto tick = [&] {
+        input::advance();
+        rebind.tick();
+        other.tick();
+    };
+    orrery::actions a{"jump"};
+    a.bind(0, orrery::key(KEY_SPACE));
+    tap(KEY_SPACE);
+    tick();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(a.presses(0), 1);
+    input::onpad(0, pad({SOUTH}));
+    input::onpad(0, pad({}));
+    tick();
+    EXPECT_EQ(clicks, 2) << "the south face button activates";
+
+    a.capture(orrery::BINDKEY | orrery::BINDPAD);
+    for (const std::function<void()>& feed : std::vector<std::function<void()>>{
+             [] { tap(KEY_SPACE); }, [] { tap(KEY_ENTER); }, [] { tap(KEY_TAB); },
+             [] { input::onpad(0, pad({SOUTH})), input::onpad(0, pad({})); },
+             [] { input::onpad(0, pad({GAMEPAD_BUTTON_LEFT_FACE_DOWN})), input::onpad(0, pad({})); }}) {
+        feed();
+        tick();
+        EXPECT_EQ(a.presses(0), 0) << "actions read nothing while capturing";
+    }
+    EXPECT_EQ(clicks, 2) << "nothing activated while capturing";
+    EXPECT_EQ(ring.current, &rebind) << "nor did the focus move";
+    tap(KEY_SPACE);
+    input::advance();
+    const std::optional<binding> got = a.captured();  // Before the widgets tick, as a menu may
+    rebind.tick();
+    other.tick();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(orrery::inputname(*got), "Space");
+    EXPECT_EQ(clicks, 2) << "the Space that was captured is not a click as well";
+    EXPECT_EQ(a.presses(0), 0) << "nor a jump";
+    tap(KEY_SPACE);
+    tick();
+    EXPECT_EQ(clicks, 3) << "once the capture is over, Space clicks again";
+    EXPECT_EQ(a.presses(0), 1);
+    rebind.exit();
+    other.exit();
+}
+
+TEST_F(actions, thefocusmoveswiththedpadandtheleftstick) {
+    orrery::nodes::focus ring;
+    orrery::nodes::button one{nullptr, 10, 10, 100, 40, "One"}, two{nullptr, 10, 60, 100, 40, "Two"},
+        three{nullptr, 10, 110, 100, 40, "Three"};
+    orrery::nodes::button* all[] = {&one, &two, &three};
+    for (orrery::nodes::button* b : all) {
+        b->group = &ring;
+        b->boot();
+    }
+    struct {
+        const char* what;
+        std::vector<input::padstate> readings;
+        orrery::nodes::button* focused;
+    } const cases[] = {
+        {"D-pad down", {pad({GAMEPAD_BUTTON_LEFT_FACE_DOWN}), pad({})}, &one},
+        {"D-pad right twice",
+         {pad({GAMEPAD_BUTTON_LEFT_FACE_RIGHT}), pad({}), pad({GAMEPAD_BUTTON_LEFT_FACE_RIGHT})},
+         &three},
+        {"D-pad up", {pad({}), pad({GAMEPAD_BUTTON_LEFT_FACE_UP})}, &two},
+        {"the stick pushed down", {pad({}, 0, 0.9f)}, &three},
+        {"held there: no more", {pad({}, 0, 0.9f)}, &three},
+        {"back to the centre, then up", {pad({}, 0, 0)}, &three},
+        {"up", {pad({}, 0, -0.9f)}, &two},
+        {"left, from up", {pad({}, -0.9f, -0.9f)}, &one},
+    };
+    for (const auto& c : cases) {
+        for (const input::padstate& r : c.readings) input::onpad(0, r);
+        input::advance();
+        for (orrery::nodes::button* b : all) b->tick();
+        EXPECT_EQ(ring.current, c.focused) << c.what;
+    }
+    for (orrery::nodes::button* b : all) b->exit();
+}
+
+}  // namespace

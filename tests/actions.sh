@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The actions example driven with real X input: Space jumps, the arrows and WASD move the
+# ball to either wall, Escape opens the controls menu, Tab focuses the Rebind button of
+# "left" and Enter presses it; Space, pressed with that button focused, is then captured as
+# left's key instead of pressing the button again, and moves the ball left once back in play.
+# Autorepeat is off on the script's own server, so a held key is one press. The --log lines
+# must come out exactly.
+#   tests/actions.sh path/to/example-actions
+set -u
+# shellcheck source-path=SCRIPTDIR source=script.sh
+. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
+pid=
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
+
+BALL=230,180,30
+MENU=34,38,56
+
+# Waits for N lines matching PATTERN in the log
+expect() {
+  waitlines "$work/out" "$1" "${2:-1}" 30 && return 0
+  fail "no line '$1' (number ${2:-1}); the log so far: $(tr '\n' '|' <"$work/out")"
+  return 1
+}
+
+# Waits until the window shows colour R,G,B at X,Y
+waitpixel() {
+  local got
+  for _ in $(seq 150); do
+    got=$(import -window "$id" -crop "1x1+$1+$2" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info: 2>/dev/null)
+    [ "$got" = "$3" ] && return 0
+    sleep 0.2
+  done
+  fail "$4: at ($1, $2) the window shows $got, not $3"
+  return 1
+}
+
+# Holds KEY until the ball is at X (its middle row, 200 down), then lets it go
+hold() {
+  xdotool keydown "$1"
+  waitpixel "$2" 200 $BALL "$1 held, the ball at x $2"
+  local ok=$?
+  xdotool keyup "$1"
+  return $ok
+}
+
+xset r off
+launch "$work/run" "$bin" --log >"$work/out" 2>"$work/err" </dev/null
+id=$(titledwindow "$pid" '^orrery: actions$' 30)
+if [ -z "$id" ]; then
+  fail "no window titled \"orrery: actions\"; it said: $(grep -v '^INFO' "$work/err" | tail -n 5)"
+  exit 1
+fi
+xdotool windowfocus --sync "$id"
+xdotool key space && expect '^action jump presses 1$' &&
+  hold Left 14 && expect '^action left presses 1$' &&
+  hold d 626 && expect '^action right presses 1$' &&
+  xdotool key Escape && expect '^action menu presses 1$' && waitpixel 5 5 $MENU "Escape: the menu" &&
+  xdotool key Tab Tab Return && xdotool key space && expect '^bind left Space$' &&
+  xdotool key Escape && expect '^action menu presses 1$' 2 && waitpixel 5 5 20,24,36 "Escape again: play" &&
+  hold space 14 && expect '^action left presses 1$' 2
+kill "$pid" 2>/dev/null
+exitstatus "$work/run" 10 "the program to end once killed"
+pid=
+want=$(printf '%s\n' "action jump presses 1" "action left presses 1" "action right presses 1" \
+  "action menu presses 1" "bind left Space" "action menu presses 1" "action left presses 1")
+[ "$(cat "$work/out")" = "$want" ] || fail "the log is not exactly the seven lines: $(tr '\n' '|' <"$work/out")"
+[ $failures -eq 0 ] && echo "actions: all checks passed"
+exit $((failures > 0))

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed inputs, one folder per target, into the folder given.
+
+Standard library only. The seeds are small well-formed files and event streams, so the
+fuzzer starts from the shapes the parsers expect; the same seeds, replayed by the suite,
+are the regression test of every target.
+    tests/fuzz/corpus.py OUTDIR
+"""
+import os
+import random
+import struct
+import sys
+import zlib
+
+
+def png(width, height, colour=3, depth=8):
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[colour]
+    row = bytes(1 + (width * channels * depth + 7) // 8)
+    raw = row * height
+
+    def chunk(tag, data):
+        body = tag + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    parts = [chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, 0))]
+    if colour == 3:
+        parts.append(chunk(b"PLTE", bytes([255, 0, 0, 0, 255, 0])))
+    parts += [chunk(b"IDAT", zlib.compress(raw)), chunk(b"IEND", b"")]
+    return b"\x89PNG\r\n\x1a\n" + b"".join(parts)
+
+
+def bmp(width, height, bits=24):
+    row = (width * bits + 31) // 32 * 4
+    palette = bytes(4 * 256) if bits == 8 else b""
+    start = 54 + len(palette)
+    pixels = bytes(range(256)) * (row * abs(height) // 256 + 1)
+    pixels = pixels[: row * abs(height)]
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, 0, len(pixels), 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", start + len(pixels), 0, 0, start) + info + palette + pixels
+
+
+def qoi(width, height):
+    ops = b"".join(bytes([0xFF, x * 9 % 256, x * 5 % 256, 200, 255]) for x in range(width * height))
+    return b"qoif" + struct.pack(">IIBB", width, height, 4, 0) + ops + bytes(7) + b"\x01"
+
+
+def truetype(first=0x21, last=0x7E, cmapformat=4, composite=False):
+    """A font of a square glyph for first..last and an empty one for the space"""
+    u16 = lambda v: struct.pack(">H", v & 0xFFFF)
+    glyphs = 4
+    head = struct.pack(">IIIIHH", 0x10000, 0, 0, 0x5F0F3CF5, 0, 1000) + bytes(16)
+    head += struct.pack(">hhhhHHhhh", 100, 0, 600, 700, 0, 8, 2, 0, 0)
+    hhea = struct.pack(">Ihh", 0x10000, 800, -200) + bytes(26) + u16(glyphs)
+    maxp = struct.pack(">IH", 0x5000, glyphs)
+    hmtx = b"".join(struct.pack(">Hh", a, 0) for a in (500, 700, 300, 700))
+    # (100, 0), (600, 0), (600, 700), (100, 700): flags say which coordinate repeats
+    square = struct.pack(">hhhhhHH", 1, 100, 0, 600, 700, 3, 0) + bytes([0x01, 0x21, 0x11, 0x21])
+    square += struct.pack(">hhhhh", 100, 500, -500, 0, 700)
+    # Glyph 3: the square again, scaled by half and moved through a composite record
+    compound = struct.pack(">hhhhh", -1, 50, 0, 310, 350) + struct.pack(">HHhhh", 2 | 1 | 8, 1, 10, 0, 8192)
+    glyf = square + compound
+    loca = u16(0) + u16(0) + u16(len(square) // 2) + u16(len(square) // 2) + u16(len(glyf) // 2)
+    target = 3 if composite else 1
+    if cmapformat == 4:
+        # The space by a delta, first..last through the glyph array, to one glyph
+        ends = u16(0x20) + u16(last) + u16(0xFFFF)
+        starts = u16(0x20) + u16(first) + u16(0xFFFF)
+        deltas = u16(2 - 0x20) + u16(0) + u16(1)
+        offsets = u16(0) + u16(4) + u16(0)
+        array = u16(target) * (last - first + 1)
+        table = u16(4) + u16(16 + 8 * 3 + len(array)) + u16(0) + u16(6) + u16(4) + u16(1) + u16(2) + ends + u16(0)
+        table += starts + deltas + offsets + array
+    elif cmapformat in (12, 13):
+        # Format 12 maps a range to consecutive glyphs, 13 to one
+        groups = [(0x20, 0x20, 2), (0x41, 0x42, 1)] if cmapformat == 12 else [(0x20, 0x20, 2), (first, last, target)]
+        table = struct.pack(">HHIII", cmapformat, 0, 16 + 12 * len(groups), 0, len(groups))
+        table += b"".join(struct.pack(">III", s, e, g) for s, e, g in groups)
+    elif cmapformat == 6:
+        table = struct.pack(">HHHHH", 6, 10 + 2 * 95, 0, 0x20, 95) + u16(2) + u16(target) * 94
+    else:
+        table = struct.pack(">HHH", 0, 262, 0) + bytes(32) + bytes([2]) + bytes([target]) * 94 + bytes(129)
+    cmap = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + table
+    tables = dict(cmap=cmap, glyf=glyf, head=head, hhea=hhea, hmtx=hmtx, loca=loca, maxp=maxp)
+    tags = sorted(tables)
+    at = 12 + 16 * len(tags)
+    directory, data = struct.pack(">IHHHH", 0x10000, len(tags), 0, 0, 0), b""
+    for tag in tags:
+        body = tables[tag]
+        directory += tag.encode() + struct.pack(">III", 0, at + len(data), len(body))
+        data += body + bytes(-len(body) % 4)
+    return directory + data
+
+
+def main():
+    out = sys.argv[1]
+    seeds = random.Random(28)
+    corpus = {
+        "images": [png(4, 3), png(1, 1, 6), png(16, 2, 0, 1), png(3, 3, 2, 16), png(5, 4, 4), bmp(3, 2), bmp(4, -3),
+                   bmp(5, 5, 8), bmp(2, 2, 32), qoi(3, 2), qoi(1, 1)],
+        "fonts": [bytes([k]) + truetype(cmapformat=f, composite=c)
+                  for k, f, c in ((1, 4, False), (2, 12, False), (3, 6, True), (0, 0, False), (4, 4, True), (7, 13, True))],
+        "textinput": [bytes([0, 1]) + b"\x00\x00\x00\x00h\x00\x00\x00\x00i\x07\x01\x06\x00\x00\x00\x00x\x07",
+                      bytes([4, 2]) + b"\x03\x05abc\xc3\xa9\x04\x02\x07\x01\x00\x01\x07\x01\x02\x00\x05"],
+        "numbers": [],
+        "scenes": [],
+        "crier": [b"\x00\x00\x00\x00\x2a" + t for t in
+                  (b"plain", b"\x1b[2J\nforged", "caf\u00e9 \u009b".encode(), b"%s%n%%", b"a\\b\xff\xc2")],
+    }
+    for _ in range(8):
+        corpus["textinput"].append(bytes(seeds.randrange(256) for _ in range(seeds.randrange(8, 96))))
+        corpus["numbers"].append(bytes(seeds.randrange(256) for _ in range(120)))
+        corpus["scenes"].append(bytes(seeds.randrange(256) for _ in range(seeds.randrange(4, 128))))
+    for target, inputs in corpus.items():
+        folder = os.path.join(out, target)
+        os.makedirs(folder, exist_ok=True)
+        for i, data in enumerate(inputs):
+            with open(os.path.join(folder, "seed%02d" % i), "wb") as f:
+                f.write(data)
+
+
+if __name__ == "__main__":
+    main()
