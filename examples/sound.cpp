@@ -50,7 +50,7 @@ public:
         fanfare.onclick = [win, jingles] { audio::play(win, 1, 0, jingles); };
         sadness.onclick = [over, jingles] { audio::play(over, 1, 0, jingles); };
         fadein.onclick = [this] { audio::playmusic(tracks[current], FADE); };
-        fadeout.onclick = [this] { audio::stopmusic(FADE); };
+        fadeout.onclick = [] { audio::stopmusic(FADE); };
         crossfade.onclick = [this] {
             current = 1 - current;
             audio::playmusic(tracks[current], FADE);
