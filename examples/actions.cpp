@@ -88,10 +88,10 @@ struct play : orrery::scene {
     opener open;
     play(demo& app)
         : hint(&app.look, 10, 8, WIDTH - 20, 24,
-               "Move: arrows, WASD, stick, D-pad    Jump: Space, A    Menu: Escape, Start"),
+               "Move: arrows, WASD, stick, D-pad   Jump: Space, A, wheel   Menu: Escape, Start"),
           b(app),
           open(app) {
-        hint.fs = 16;
+        hint.fs = 15;
         clear = FIELD;
         nodes = {&hint, &b, &open, &app.shot};
     }
@@ -156,6 +156,12 @@ struct menu : orrery::scene {
         nodes.push_back(&app.shot);
         clear = MENUBACK;
         refresh();
+    }
+
+    // Left by Back with the mouse while a capture waits: the capture goes with the menu
+    void exit() override {
+        app.controls.cancelcapture();
+        orrery::scene::exit();
     }
 
     void refresh() {
@@ -233,6 +239,7 @@ void demo::boot() {
     }
     controls.bind(JUMP, key(KEY_SPACE));
     controls.bind(JUMP, padbutton(GAMEPAD_BUTTON_RIGHT_FACE_DOWN));
+    controls.bind(JUMP, orrery::wheel(-1));  // Turned down a notch
     controls.bind(MENU, key(KEY_ESCAPE));
     controls.bind(MENU, padbutton(GAMEPAD_BUTTON_MIDDLE_RIGHT));
     controls.keepdefaults();

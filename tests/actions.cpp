@@ -399,6 +399,20 @@ TEST_F(actions, nowidgettakestheinputacapturewaitsfor) {
     other.exit();
 }
 
+TEST_F(actions, acopycapturesnothingandonegoneendsitscapture) {
+    {
+        orrery::actions a{"jump"};
+        a.bind(0, orrery::key(KEY_SPACE));
+        a.capture(orrery::BINDKEY);
+        const orrery::actions copy = a;
+        EXPECT_FALSE(copy.capturing());
+        EXPECT_EQ(copy.bindings(0).size(), 1u);
+        EXPECT_TRUE(a.capturing());
+    }
+    input::advance();
+    EXPECT_FALSE(input::capturing()) << "the widgets take their input again";
+}
+
 TEST_F(actions, thefocusmoveswiththedpadandtheleftstick) {
     orrery::nodes::focus ring;
     orrery::nodes::button one{nullptr, 10, 10, 100, 40, "One"}, two{nullptr, 10, 60, 100, 40, "Two"},

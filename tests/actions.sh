@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The actions example driven with real X input: Space jumps, the arrows and WASD move the
-# ball to either wall, Escape opens the controls menu, Tab focuses the Rebind button of
-# "left" and Enter presses it; Space, pressed with that button focused, is then captured as
-# left's key instead of pressing the button again, and moves the ball left once back in play.
-# Autorepeat is off on the script's own server, so a held key is one press. The --log lines
-# must come out exactly.
+# The actions example driven with real X input: Space and the wheel turned down jump, the
+# arrows and WASD move the ball to either wall, Escape opens the controls menu, Tab focuses
+# the Rebind button of "left" and Enter presses it; Space, pressed with that button focused,
+# is then captured as left's key instead of pressing the button again, and moves the ball
+# left once back in play. Autorepeat is off on the script's own server, so a held key is one
+# press. The --log lines must come out exactly.
 #   tests/actions.sh path/to/example-actions
 set -u
 # shellcheck source-path=SCRIPTDIR source=script.sh
@@ -52,6 +52,7 @@ if [ -z "$id" ]; then
 fi
 xdotool windowfocus --sync "$id"
 xdotool key space && expect '^action jump presses 1$' &&
+  xdotool mousemove --window "$id" 320 300 click 5 && expect '^action jump presses 1$' 2 &&
   hold Left 14 && expect '^action left presses 1$' &&
   hold d 626 && expect '^action right presses 1$' &&
   xdotool key Escape && expect '^action menu presses 1$' && waitpixel 5 5 $MENU "Escape: the menu" &&
@@ -61,8 +62,8 @@ xdotool key space && expect '^action jump presses 1$' &&
 kill "$pid" 2>/dev/null
 exitstatus "$work/run" 10 "the program to end once killed"
 pid=
-want=$(printf '%s\n' "action jump presses 1" "action left presses 1" "action right presses 1" \
+want=$(printf '%s\n' "action jump presses 1" "action jump presses 1" "action left presses 1" "action right presses 1" \
   "action menu presses 1" "bind left Space" "action menu presses 1" "action left presses 1")
-[ "$(cat "$work/out")" = "$want" ] || fail "the log is not exactly the seven lines: $(tr '\n' '|' <"$work/out")"
+[ "$(cat "$work/out")" = "$want" ] || fail "the log is not exactly the eight lines: $(tr '\n' '|' <"$work/out")"
 [ $failures -eq 0 ] && echo "actions: all checks passed"
 exit $((failures > 0))

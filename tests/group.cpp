@@ -13,6 +13,7 @@
 #include <orrery/scenes/sprite>
 #include <orrery/scenes/widgets>
 #include <string>
+#include <vector>
 
 #include "capture.h"
 #include "journal.h"
@@ -100,6 +101,41 @@ TEST_F(groups, changescenefromagroupinsideagroupstopseverypassatonce) {
         orrery::frame(program);
         EXPECT_EQ(j, journal{"A.deleted"}) << call;
     }
+}
+
+// A container of one's own, no group: replaced() tells it to stop calling its nodes
+struct container : orrery::nodes::node {
+    std::vector<orrery::nodes::node*> own;
+    void boot() override {}
+    void tick() override {
+        for (orrery::nodes::node* n : own) {
+            n->tick();
+            if (orrery::nodes::replaced()) return;
+        }
+    }
+    void draw() override {}
+    void exit() override {
+        for (orrery::nodes::node* n : own) n->exit();
+    }
+};
+
+TEST_F(groups, anodeofitsowncallingnodesknowswhenthesceneisreplaced) {
+    journal j;
+    app program;
+    auto* a = new recordingscene("A", &j);
+    recorder after("after", &j);
+    actor trigger("t", &j, "tick", [&] { program.changescene(new recordingscene("B", &j)); });
+    container box;
+    box.own = {&trigger, &after};
+    a->nodes = {&box};
+    crier::level.setvalue(0);
+    program.changescene(a);
+    EXPECT_FALSE(orrery::nodes::replaced()) << "no pass under way";
+    j.clear();
+    a->tick();
+    crier::level.setvalue(6);
+    EXPECT_EQ(j, (journal{"t.tick", "A.exit", "t.exit", "after.exit", "B.boot"}));
+    program.changescene(nullptr);
 }
 
 TEST_F(groups, addremoveanderasefollowthescenesrules) {

@@ -87,6 +87,31 @@ TEST_F(latch, beyondcapacityeventsarecountednotkept) {
     EXPECT_EQ(input::current().overflow, 0u);
 }
 
+// A space entered maps what the latch gives, a nested one maps after it, and leaving gives
+// back the positions as they were, exactly
+TEST_F(latch, spacesmaplatchedpositionsandleavingrestoresthem) {
+    input::onbutton(MOUSE_BUTTON_LEFT, true, {10, 20});
+    input::advance();
+    const input::affine doubled{{2, 0}, {0, 2}, {1, 1}};
+    const input::affine turned{{0, 1}, {-1, 0}, {0, 0}};  // A quarter turn
+    input::enter(doubled);
+    EXPECT_EQ(input::current().buttons[0].at.x, 21);
+    EXPECT_EQ(input::current().buttons[0].at.y, 41);
+    input::enter(turned);
+    EXPECT_EQ(input::current().buttons[0].at.x, -41);
+    EXPECT_EQ(input::current().buttons[0].at.y, 21);
+    input::leave();
+    EXPECT_EQ(input::current().buttons[0].at.x, 21);
+    input::leave();
+    EXPECT_EQ(input::current().buttons[0].at.x, 10);
+    EXPECT_EQ(input::current().buttons[0].at.y, 20);
+    input::leave();  // One too many changes nothing
+    EXPECT_EQ(input::current().buttons[0].at.x, 10);
+    const Vector2 p = input::apply(input::then(doubled, turned), {3, 4});
+    EXPECT_EQ(p.x, -9);
+    EXPECT_EQ(p.y, 7);
+}
+
 // A pad reading: connected, named, holding `held`, its left stick at x
 input::padstate pad(std::initializer_list<int32_t> held, float x = 0, const char* name = "Test pad") {
     input::padstate p;

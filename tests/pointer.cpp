@@ -11,3 +11,5 @@ void warppointer(int x, int y) {
 }
 
 void syncwindow() { XSync(glfwGetX11Display(), False); }
+
+unsigned long x11window() { return glfwGetX11Window(glfwGetCurrentContext()); }

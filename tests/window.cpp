@@ -36,18 +36,22 @@ struct probe : orrery::nodes::node {
     void boot() override {}
     void tick() override {}
     void exit() override {}
-    void draw() override {
-        rlDrawRenderBatchActive();
-        Image im = LoadImageFromScreen();
-        Color* colors = LoadImageColors(im);
-        into->width = im.width;
-        into->height = im.height;
-        into->pixels.assign(colors, colors + static_cast<size_t>(im.width) * im.height);
-        UnloadImageColors(colors);
-        UnloadImage(im);
-    }
+    void draw() override { *into = grab(); }
 };
 }  // namespace
+
+frame grab() {
+    rlDrawRenderBatchActive();
+    Image im = LoadImageFromScreen();
+    Color* colors = LoadImageColors(im);
+    frame f;
+    f.width = im.width;
+    f.height = im.height;
+    f.pixels.assign(colors, colors + static_cast<size_t>(im.width) * im.height);
+    UnloadImageColors(colors);
+    UnloadImage(im);
+    return f;
+}
 
 int frame::count(Color rgb) const {
     return countif([rgb](Color c) { return samergb(c, rgb); });

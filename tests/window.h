@@ -42,6 +42,9 @@ inline std::ostream& operator<<(std::ostream& o, Color c) {
     return o << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
 }
 
+// The frame drawn so far, read back from the window: call it before EndDrawing()
+frame grab();
+
 // Draws one frame of `s` through its own draw(), with a probe node last that reads
 // the frame back
 frame render(orrery::scene& s);
@@ -79,6 +82,9 @@ void warppointer(int x, int y);
 // X server has answered the window's connection: whatever input that made for the window
 // is then in its queue, all of it for the next poll. False when xdotool failed
 bool xdotool(const std::string& args);
+
+// The X window of the current one, as xdotool names it
+unsigned long x11window();
 
 // Opens the test window once per process (hidden behind nothing: Xvfb), 400x300
 class windowed : public ::testing::Test {

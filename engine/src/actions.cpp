@@ -327,6 +327,20 @@ actions::actions(std::initializer_list<const char*> names) {
     });
 }
 
+actions& actions::operator=(const actions& o) {
+    if (this == &o) return *this;
+    if (capturing()) cancelcapture();
+    list = o.list;
+    capturekinds = 0;
+    capturepad = input::ANYPAD;
+    capturefrom = 0;
+    return *this;
+}
+
+actions::~actions() {
+    if (capturing()) cancelcapture();
+}
+
 int32_t actions::add(const std::string& name) {
     const int32_t found = find(name);
     if (found != NONE) return found;

@@ -36,6 +36,8 @@ void beginframe() {
     FRAME = {LASTFRAME.frame + 1, 0, 0};
 }
 
+bool replaced() { return branch::top != nullptr && branch::top->stopped; }
+
 void branch::halt() {
     halted = true;
     const passframe* lowest = innermost;

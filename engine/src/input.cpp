@@ -29,6 +29,30 @@ bool capturingnow = false, lifting = false;
 constexpr int32_t KEYS = 512, MOUSEBUTTONS = 8;  // raylib's ranges of key and mouse button codes
 bool heldkeys[KEYS], heldbuttons[MOUSEBUTTONS];
 
+// Nested spaces entered: each level's map from screen pixels, the positions latched in
+// screen pixels kept aside while any is entered
+constexpr int32_t DEPTH = 16;
+affine spaces[DEPTH];
+int32_t depth = 0;  // Levels entered, counted past DEPTH too, which map as their parent
+Vector2 screenat[CAPACITY];
+Vector2 screenmovement{0, 0};
+
+screenmap windowmap = nullptr;
+const void* windowcontext = nullptr;
+
+// The map of the innermost space entered, or null outside them all
+const affine* innermost() { return depth == 0 ? nullptr : &spaces[(depth < DEPTH ? depth : DEPTH) - 1]; }
+
+// The latched positions again from screen pixels, through the innermost space
+void remap() {
+    const affine* m = innermost();
+    for (int32_t i = 0; i < latched->buttoncount; i++)
+        latched->buttons[i].at = m != nullptr ? apply(*m, screenat[i]) : screenat[i];
+    const Vector2 d = screenmovement;
+    latched->movement =
+        m != nullptr ? Vector2{m->ex.x * d.x + m->ey.x * d.y, m->ex.y * d.x + m->ey.y * d.y} : d;
+}
+
 void clear(events& e) {
     e.keycount = e.charcount = e.buttoncount = e.padcount = e.connectcount = e.ordercount = 0;
     e.movement = e.wheel = Vector2{0, 0};
@@ -54,7 +78,7 @@ void charcallback(GLFWwindow* w, unsigned int codepoint) {
 
 void buttoncallback(GLFWwindow* w, int button, int action, int mods) {
     if (raylibbutton != nullptr) raylibbutton(w, button, action, mods);
-    onbutton(button, action == GLFW_PRESS, GetMousePosition());
+    onbutton(button, action == GLFW_PRESS, toscreen(GetMousePosition()));
 }
 
 // raylib keeps only the last wheel event of a frame: three steps in one frame were one
@@ -119,13 +143,16 @@ int32_t countpads(const events& e, int32_t pad, int32_t button, bool down) {
     return n;
 }
 
-// The value of the largest magnitude over the pads asked for, from one table of axes
-float largest(const float (&axes)[MAXPADS][PADAXES], int32_t pad, int32_t axis) {
+// An axis of the pad asked for, read(pad, axis), or of any pad the one of largest magnitude
+template <typename F>
+float largest(int32_t pad, int32_t axis, F read) {
     if (!validaxis(axis)) return 0;
-    if (pad != ANYPAD) return validpad(pad) ? axes[pad][axis] : 0;
-    float best = axes[0][axis];
-    for (int32_t p = 1; p < MAXPADS; p++)
-        if (std::fabs(axes[p][axis]) > std::fabs(best)) best = axes[p][axis];
+    if (pad != ANYPAD) return validpad(pad) ? read(pad, axis) : 0;
+    float best = read(0, axis);
+    for (int32_t p = 1; p < MAXPADS; p++) {
+        const float v = read(p, axis);
+        if (std::fabs(v) > std::fabs(best)) best = v;
+    }
     return best;
 }
 
@@ -164,10 +191,52 @@ void attach() {
 #endif
 }
 
+Vector2 apply(const affine& m, Vector2 p) {
+    return {m.ex.x * p.x + m.ey.x * p.y + m.at.x, m.ex.y * p.x + m.ey.y * p.y + m.at.y};
+}
+
+affine then(const affine& first, const affine& second) {
+    const Vector2 o{0, 0};
+    const Vector2 at = apply(second, first.at);
+    const Vector2 zero = apply(second, o);
+    const Vector2 ex = apply(second, first.ex), ey = apply(second, first.ey);
+    return {{ex.x - zero.x, ex.y - zero.y}, {ey.x - zero.x, ey.y - zero.y}, at};
+}
+
+void mapscreen(screenmap map, const void* context) {
+    windowmap = map;
+    windowcontext = context;
+}
+
+void unmapscreen(const void* context) {
+    if (windowcontext == context) mapscreen(nullptr, nullptr);
+}
+
+Vector2 toscreen(Vector2 window) { return windowmap != nullptr ? windowmap(window, windowcontext) : window; }
+
+void enter(const affine& inward) {
+    if (depth == 0) {
+        for (int32_t i = 0; i < latched->buttoncount; i++) screenat[i] = latched->buttons[i].at;
+        screenmovement = latched->movement;
+    }
+    if (depth < DEPTH) spaces[depth] = depth > 0 ? then(spaces[depth - 1], inward) : inward;
+    depth++;
+    remap();
+}
+
+void leave() {
+    if (depth == 0) return;
+    depth--;
+    remap();
+}
+
 void sample() {
     attach();
     for (int32_t pad = 0; pad < MAXPADS; pad++) onpad(pad, readpad(pad));
-    const Vector2 delta = GetMouseDelta();
+    // Travel in screen pixels: where the pointer is less where it was, both mapped
+    const Vector2 now = GetMousePosition(), moved = GetMouseDelta();
+    const Vector2 to = toscreen(now), from = toscreen({now.x - moved.x, now.y - moved.y});
+    const Vector2 delta{to.x - from.x, to.y - from.y};
     pending->movement.x += delta.x;
     pending->movement.y += delta.y;
 #if !defined(ORRERY_GLFW)
@@ -204,6 +273,7 @@ void reset() {
     capturingnow = lifting = false;
     for (bool& k : heldkeys) k = false;
     for (bool& b : heldbuttons) b = false;
+    depth = 0;
 }
 
 const events& current() { return *latched; }
@@ -225,12 +295,20 @@ int32_t gamepadpresses(int32_t pad, int32_t button) { return countpads(*latched,
 int32_t gamepadreleases(int32_t pad, int32_t button) { return countpads(*latched, pad, button, false); }
 bool gamepadpressed(int32_t pad, int32_t button) { return gamepadpresses(pad, button) > 0; }
 bool gamepadreleased(int32_t pad, int32_t button) { return gamepadreleases(pad, button) > 0; }
-float gamepadaxis(int32_t pad, int32_t axis) { return largest(latched->axes, pad, axis); }
-float gamepadaxisbefore(int32_t pad, int32_t axis) { return largest(before, pad, axis); }
+float gamepadaxis(int32_t pad, int32_t axis) {
+    return largest(pad, axis, [](int32_t p, int32_t a) { return latched->axes[p][a]; });
+}
+float gamepadaxisbefore(int32_t pad, int32_t axis) {
+    return largest(pad, axis, [](int32_t p, int32_t a) { return before[p][a]; });
+}
 
 bool down(int32_t key) { return IsKeyDown(key); }
 bool buttondown(int32_t button) { return IsMouseButtonDown(button); }
-Vector2 pointer() { return GetMousePosition(); }
+Vector2 screenpointer() { return toscreen(GetMousePosition()); }
+Vector2 pointer() {
+    const affine* m = innermost();
+    return m != nullptr ? apply(*m, screenpointer()) : screenpointer();
+}
 
 bool gamepaddown(int32_t pad, int32_t button) {
     if (!validbutton(button)) return false;
@@ -250,14 +328,7 @@ bool buttonheld(int32_t button) { return button >= 0 && button < MOUSEBUTTONS &&
 const char* gamepadname(int32_t pad) { return validpad(pad) ? pads[pad].name : ""; }
 
 float gamepadaxislive(int32_t pad, int32_t axis) {
-    if (!validaxis(axis)) return 0;
-    if (pad != ANYPAD) return validpad(pad) ? deadzoned(axis, pads[pad].axes[axis]) : 0;
-    float best = deadzoned(axis, pads[0].axes[axis]);
-    for (int32_t p = 1; p < MAXPADS; p++) {
-        const float v = deadzoned(axis, pads[p].axes[axis]);
-        if (std::fabs(v) > std::fabs(best)) best = v;
-    }
-    return best;
+    return largest(pad, axis, [](int32_t p, int32_t a) { return deadzoned(a, pads[p].axes[a]); });
 }
 
 void capture(bool on) {
@@ -321,7 +392,7 @@ padstate platformpad(int32_t pad) {
                                   GAMEPAD_BUTTON_MIDDLE};
     padstate s = atrest();
     EmscriptenGamepadEvent g;
-    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS ||
+    if (!validpad(pad) || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS ||
         emscripten_get_gamepad_status(pad, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected)
         return s;
     s.connected = true;
@@ -346,7 +417,7 @@ padstate platformpad(int32_t pad) {
         GAMEPAD_BUTTON_LEFT_THUMB,      GAMEPAD_BUTTON_RIGHT_THUMB,      GAMEPAD_BUTTON_LEFT_FACE_UP,
         GAMEPAD_BUTTON_LEFT_FACE_RIGHT, GAMEPAD_BUTTON_LEFT_FACE_DOWN,   GAMEPAD_BUTTON_LEFT_FACE_LEFT};
     padstate s = atrest();
-    if (!IsWindowReady() || glfwJoystickPresent(pad) != GLFW_TRUE) return s;
+    if (!validpad(pad) || !IsWindowReady() || glfwJoystickPresent(pad) != GLFW_TRUE) return s;
     s.connected = true;
     const char* name = glfwGetJoystickName(pad);
     if (name != nullptr) copyname(s.name, name);
@@ -363,7 +434,7 @@ padstate platformpad(int32_t pad) {
 // Without GLFW or a browser (DRM on a bare Raspberry Pi, say), raylib's own reading of the frame
 padstate platformpad(int32_t pad) {
     padstate s = atrest();
-    if (!IsWindowReady() || !IsGamepadAvailable(pad)) return s;
+    if (!validpad(pad) || !IsWindowReady() || !IsGamepadAvailable(pad)) return s;
     s.connected = true;
     const char* name = GetGamepadName(pad);
     if (name != nullptr) copyname(s.name, name);

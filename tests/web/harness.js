@@ -3,7 +3,8 @@
 //   node harness.js ROOT CASES.json   (ROOT: the web build folder the pages are in)
 //
 // A case: { "name", "page" (path under ROOT), "query" (the program's arguments, as the
-// page takes them), "block" (address endings whose fetch fails), "missing" (address
+// page takes them), "scale" (the device pixel ratio, default 1), "viewport" ([w, h], default
+// [1000, 800]), "block" (address endings whose fetch fails), "missing" (address
 // endings answered 404), "fails" (a pattern: the case passes only if it fails with a
 // message matching it), "steps" }. The steps run in order, each waiting up to "seconds" (default 20):
 //   { "lines": [...] }        the next lines of standard output are exactly these;
@@ -29,7 +30,8 @@
 //                             gamepad "index" (0 to 3) reads as connected (unless
 //                             "connected" is false), holding the buttons listed by the Gamepad
 //                             API's standard numbers, its axes as given (0 otherwise); with
-//                             "hold", the buttons are let go after that many milliseconds.
+//                             "hold", the buttons are let go after that many milliseconds;
+//                             each state lasts two of the page's frames, so a frame reads it
 //                             Needs the case's "gamepads": true, which puts a page script's
 //                             pads in place of navigator.getGamepads before the page loads
 "use strict";
@@ -270,11 +272,16 @@ async function step(page, s, cursor) {
           }),
         };
       }, p, buttons);
+    // The program reads pads once a frame, and a loaded machine's frames come late: each
+    // state stays for two of the page's frames at least, so a frame reads it
+    const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     await setpad(s.pad, s.pad.buttons || []);
     if (s.pad.hold) {
       await sleep(s.pad.hold);
+      await frames();
       await setpad(s.pad, []);
     }
+    await frames();
   } else if (s.audio) {
     // The state of the page's audio context, as raylib's miniaudio made it
     let now = "unknown";
@@ -310,7 +317,8 @@ async function step(page, s, cursor) {
 async function run(browser, base, c) {
   const page = await browser.newPage();
   try {
-    await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 1 });
+    const [width, height] = c.viewport || [1000, 800];
+    await page.setViewport({ width, height, deviceScaleFactor: c.scale || 1 });
     if (c.block || c.missing) {
       const matches = (list, r) => (list || []).some((end) => new URL(r.url()).pathname.endsWith(end));
       await page.setRequestInterception(true);

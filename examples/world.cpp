@@ -1,0 +1,234 @@
+// orrery example: world - a map bigger than the window: 128 x 128 tiles and 10,000 slimes
+// under a camera that follows the player, a HUD over it, a pause menu, all drawn at a fixed
+// 480 x 270 into a window that may be resized
+//
+//   arrow keys    move the player; the camera follows, inside the map's edges
+//   mouse wheel   zoom in and out
+//   P             pause and show the menu (its button resumes), or resume
+//   --log         a line "camera X Y zoom Z" whenever the camera moves, and one "drawn D
+//                 culled C" whenever the camera's counts change, "paused" and "resumed", and
+//                 "click X Y" for each press, in the 480 x 270 screen's pixels
+//   --integer     whole-number scaling only
+#include <raylib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <orrery/input>
+#include <orrery/random>
+#include <orrery/scenes/camera>
+#include <orrery/scenes/group>
+#include <orrery/scenes/scene>
+#include <orrery/scenes/sprite>
+#include <orrery/scenes/widgets>
+#include <orrery/view>
+#include <string>
+#include <vector>
+
+#include "example.h"
+
+crier::ErrorLevel crier::level(2);
+
+namespace {
+
+namespace input = orrery::input;
+namespace nodes = orrery::nodes;
+
+constexpr int TILE = 16;               // Pixels a tile
+constexpr int TILES = 128;             // Tiles across and down
+constexpr float WORLD = TILE * TILES;  // The map's width and height, world units
+constexpr int SLIMES = 10000;
+constexpr float SPEED = 150;  // The player's, world units a second
+
+// A tile of grass with a few darker blades, drawn in code
+Texture2D maketile() {
+    Image im = GenImageColor(TILE, TILE, Color{70, 140, 60, 255});
+    orrery::random rng(7);
+    for (int i = 0; i < 12; i++) {
+        const int x = rng.between(0, TILE - 1), y = rng.between(1, TILE - 1);
+        ImageDrawPixel(&im, x, y, Color{50, 110, 45, 255});
+        ImageDrawPixel(&im, x, y - 1, Color{60, 125, 50, 255});
+    }
+    ImageDrawRectangleLines(&im, {0, 0, TILE, TILE}, 1, Color{64, 132, 56, 255});
+    Texture2D t = LoadTextureFromImage(im);
+    UnloadImage(im);
+    return t;
+}
+
+// A round blob with a highlight, in one colour
+Texture2D makeblob(Color c, int size) {
+    Image im = GenImageColor(size, size, BLANK);
+    ImageDrawCircle(&im, size / 2, size / 2, size / 2 - 1, c);
+    ImageDrawCircle(&im, size / 3, size / 3, size / 8 + 1, Color{255, 255, 255, 200});
+    Texture2D t = LoadTextureFromImage(im);
+    UnloadImage(im);
+    return t;
+}
+
+// A slime wanders in a straight line and turns back at the map's edges
+struct slime : nodes::sprite {
+    Vector2 velocity{0, 0};  // World units a tick
+
+    void tick() override {
+        pos.x += velocity.x;
+        pos.y += velocity.y;
+        if (pos.x < 0 || pos.x > WORLD - size.x) velocity.x = -velocity.x;
+        if (pos.y < 0 || pos.y > WORLD - size.y) velocity.y = -velocity.y;
+    }
+};
+
+// The player: the arrow keys move it, held
+struct player : nodes::sprite {
+    void tick() override {
+        const float step = SPEED * float(tickseconds);
+        pos.x += step * float(int(input::down(KEY_RIGHT)) - int(input::down(KEY_LEFT)));
+        pos.y += step * float(int(input::down(KEY_DOWN)) - int(input::down(KEY_UP)));
+        pos.x = pos.x < 0 ? 0 : pos.x > WORLD - size.x ? WORLD - size.x : pos.x;
+        pos.y = pos.y < 0 ? 0 : pos.y > WORLD - size.y ? WORLD - size.y : pos.y;
+    }
+};
+
+bool logging = false;
+
+}  // namespace
+
+class world : public orrery::program {
+public:
+    orrery::scene s;
+    orrery::view screen{480, 270};
+    example::capture shot;
+
+    const char* CONF() override { return "world.tdf"; }
+    void boot() override {
+#if defined(__EMSCRIPTEN__)
+        // raylib's page at a device pixel ratio of 2 with FLAG_WINDOW_HIGHDPI halves its
+        // screen and not the pointer: there the canvas's own pixels it is
+        SetConfigFlags(FLAG_WINDOW_RESIZABLE);
+#else
+        SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_WINDOW_HIGHDPI);
+#endif
+        InitWindow(960, 540, "orrery: world");
+        SetTargetFPS(60);
+        tile = maketile();
+        green = makeblob(Color{130, 90, 220, 255}, 10);
+        hero = makeblob(Color{240, 200, 60, 255}, 14);
+
+        tiles.resize(size_t(TILES) * TILES);
+        for (size_t i = 0; i < tiles.size(); i++) {
+            tiles[i] = nodes::sprite(&tile, float(i % TILES) * TILE, float(i / TILES) * TILE);
+            cam.nodes.push_back(&tiles[i]);
+        }
+        orrery::random rng(1);
+        slimes.resize(SLIMES);
+        for (slime& sl : slimes) {
+            sl.texture = &green;
+            sl.size = {10, 10};
+            sl.pos = {rng.uniform(0, WORLD - 10), rng.uniform(0, WORLD - 10)};
+            sl.velocity = {rng.uniform(-0.6f, 0.6f), rng.uniform(-0.6f, 0.6f)};
+            cam.nodes.push_back(&sl);
+        }
+        me.texture = &hero;
+        me.size = {14, 14};
+        me.pos = {WORLD / 2, WORLD / 2};
+        me.tickseconds = tickseconds();
+        cam.nodes.push_back(&me);
+
+        cam.offset = {240, 135};
+        cam.followed = &me;
+        cam.aim = {7, 7};
+        cam.deadzone = {64, 36};
+        cam.smoothing = 0.85f;
+        cam.limits = Rectangle{0, 0, WORLD, WORLD};
+        cam.target = {WORLD / 2 + 7, WORLD / 2 + 7};
+
+        hud.nodes = {&backing, &counts, &where};
+        counts.txc = where.txc = RAYWHITE;
+        counts.fs = where.fs = 10;
+        menu.nodes = {&veil, &title, &resume};
+        menu.hidden = true;
+        title.fs = 20;
+        title.txc = RAYWHITE;
+        resume.fs = 10;
+        resume.onclick = [this] { pause(false); };
+
+        s.view = &screen;
+        s.clear = Color{20, 24, 30, 255};
+        s.nodes = {&cam, &hud, &menu, &shot};
+        s.boot();
+    }
+    void tick() override {
+        // Each tick's lines in the order it made them: its presses, where the camera went,
+        // then a pause or resume, which the camera's next tick shows
+        for (int32_t n = dueticks(); n > 0; n--) {
+            s.tick();
+            const input::events& e = input::current();
+            for (int32_t i = 0; i < e.buttoncount; i++) {
+                if (!logging || !e.buttons[i].down) continue;
+                std::printf("click %.0f %.0f\n", double(e.buttons[i].at.x), double(e.buttons[i].at.y));
+                std::fflush(stdout);
+            }
+            std::snprintf(line, sizeof line, "camera %.0f %.0f zoom %.2f", double(cam.target.x),
+                          double(cam.target.y), double(cam.zoom));
+            where.content = line;
+            say(where.content, lastwhere);
+            if (input::pressed(KEY_P)) pause(!cam.paused);
+            const float wheel = e.wheel.y;
+            if (wheel != 0 && !cam.paused) {
+                const float z = cam.zoom * std::pow(1.25f, wheel);
+                cam.zoom = z < 0.25f ? 0.25f : z > 4 ? 4 : z;
+            }
+            say(cam.paused ? "paused" : "resumed", lastpause);
+        }
+    }
+    void draw() override {
+        s.draw();
+        // The counts of the frame just drawn, shown in the next
+        std::snprintf(line, sizeof line, "drawn %d culled %d", cam.drawn, cam.culled);
+        counts.content = line;
+        say(counts.content, lastcounts);
+    }
+    void exit() override {
+        s.exit();
+        screen.release();
+        UnloadTexture(tile);
+        UnloadTexture(green);
+        UnloadTexture(hero);
+    }
+
+private:
+    Texture2D tile{}, green{}, hero{};
+    std::vector<nodes::sprite> tiles;
+    std::vector<slime> slimes;
+    player me;
+    nodes::camera cam;
+    nodes::group hud, menu;
+    nodes::colored backing{Color{0, 0, 0, 150}, 0, 0, 480, 16};
+    nodes::label counts{nullptr, 6, 0, 200, 16, ""}, where{nullptr, 220, 0, 254, 16, "", nodes::RIGHT};
+    nodes::colored veil{Color{0, 0, 0, 120}, 0, 0, 480, 270};
+    nodes::label title{nullptr, 0, 90, 480, 30, "Paused", nodes::CENTER};
+    nodes::button resume{nullptr, 190, 140, 100, 24, "Resume"};
+    char line[64] = "";
+    std::string lastwhere, lastcounts, lastpause = "resumed";
+
+    // The world stands still under the menu
+    void pause(bool on) {
+        cam.paused = on;
+        menu.hidden = !on;
+    }
+
+    // A line, whole, when it is not the one said last
+    static void say(const std::string& now, std::string& last) {
+        if (!logging || now == last) return;
+        last = now;
+        std::printf("%s\n", now.c_str());
+        std::fflush(stdout);
+    }
+};
+
+int main(int argc, char** argv) {
+    const example::options o = example::parse(argc, argv, {"--log", "--integer"});
+    logging = o.has("--log");
+    world app;
+    app.tickrate = 60;
+    app.screen.integer = o.has("--integer");
+    return example::run(app, app.shot, o);
+}
