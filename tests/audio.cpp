@@ -211,13 +211,17 @@ TEST_F(heard, panandpitchperplay) {
 
 TEST_F(heard, stoppingstopswithinaframe) {
     effect* fx = store.sound(tone(pulse.folder, "tone.wav", 440, 0.5, 2));
+    // As long as it was let play, by the clock: a loaded machine may stretch the frames
+    double played = 0;
     const auto s = around(0.8, [&] {
+        const auto start = std::chrono::steady_clock::now();
         audio::play(fx);
         frames(0.5);
         audio::stop(fx);
+        played = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
     const double sounded = double(soundtest::offset(s) - soundtest::onset(s)) / RATE;
-    EXPECT_NEAR(sounded, 0.5, FRAME + 0.02);
+    EXPECT_NEAR(sounded, played, FRAME + 0.02);
     EXPECT_FALSE(audio::playing(fx));
 }
 
