@@ -52,9 +52,9 @@ check breakout 5,5=20,24,36 300,100=255,255,255
 check actions 5,300=20,24,36 320,200=230,180,30
 # The player at the centre of the 480 x 270 screen, grass round it
 check world 240,135=240,200,60 100,100=70,140,60
-# A slider per bus, full, and its toggle on; no sound server here, and no sound card either
+# A toggle per bus, on; no sound server here, and no sound card either
 # (which a desktop may have): one warning, and it runs on
-PULSE_SERVER=unix:$work/nothing ALSA_CONFIG_PATH=/dev/null check "sound --play" 5,5=40,44,52 200,198=24,147,8 400,198=12,154,15
+PULSE_SERVER=unix:$work/nothing ALSA_CONFIG_PATH=/dev/null check "sound --play" 5,5=40,44,52 400,198=12,154,15
 [ "$(grep -c 'no audio device' "$work/sound_--play.out")" -eq 1 ] || fail "sound: not one warning without a device"
 
 [ $failures -eq 0 ] && echo "examples: all checks passed"

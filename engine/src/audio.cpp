@@ -1,5 +1,5 @@
 // orrery: the mixer, and the store's sounds and music with the checks a file passes first
-#include <raylib.h>  // Required for: InitAudioDevice(), LoadSoundAlias(), LoadMusicStreamFromMemory(), ...
+#include <raylib.h>  // Required for: InitAudioDevice(), LoadSoundFromWave(), LoadMusicStreamFromMemory(), ...
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/emscripten.h>  // Required for: emscripten_run_script(), emscripten_run_script_int()
 #endif
@@ -16,6 +16,8 @@ namespace {
 
 using orrery::effect;
 using orrery::track;
+
+constexpr int WAVDECODER = 1;  // raylib's Music::ctxType of a WAV file's decoder
 
 // What the mixer knows: whether the device is there, the buses, and what the store loaded
 struct bus {
@@ -221,17 +223,16 @@ soundformat examine(const std::string& path, orrery::files::whole& file) {
     return identifysound(file.bytes);
 }
 
-// The aliases an effect plays through: `count` of them, all sharing its samples
+// The copies an effect plays through: `count` of them, each a sound of its own. raylib's
+// aliases would share one copy of the samples, but UnloadSoundAlias leaves each alias's
+// resampling cache behind (64 bytes a copy, every time)
 void makevoices(effect& fx, int32_t count) {
-    for (orrery::voice& v : fx.voices) {
-        StopSound(v.sound);
-        UnloadSoundAlias(v.sound);
-    }
+    for (orrery::voice& v : fx.voices) UnloadSound(v.sound);
     fx.voices.clear();
     fx.next = 0;
-    if (fx.samples.stream.buffer == nullptr) return;
+    if (fx.samples.data == nullptr) return;
     fx.voices.resize(size_t(count));
-    for (orrery::voice& v : fx.voices) v.sound = LoadSoundAlias(fx.samples);
+    for (orrery::voice& v : fx.voices) v.sound = LoadSoundFromWave(fx.samples);
 }
 
 }  // namespace
@@ -301,7 +302,7 @@ void reapply(int32_t b) {
 
 void orrery::audio::setvolume(int32_t b, float volume) {
     if (!usable(b)) return;
-    the().buses[size_t(b)].volume = std::clamp(volume, 0.0f, 1.0f);
+    the().buses[size_t(b)].volume = volume > 0 ? std::min(volume, 1.0f) : 0;  // NaN too is silence
     reapply(b);
 }
 
@@ -328,7 +329,7 @@ void orrery::audio::play(effect* fx, float pitch, float pan, int32_t b, float vo
     fx->next = int32_t((pick + 1) % fx->voices.size());
     voice& v = fx->voices[pick];
     v.bus = b;
-    v.volume = std::clamp(volume, 0.0f, 1.0f);
+    v.volume = volume > 0 ? std::min(volume, 1.0f) : 0;  // NaN too is silence
     v.held = false;
     SetSoundVolume(v.sound, v.volume * gain(b));
     SetSoundPitch(v.sound, pitch);
@@ -463,10 +464,10 @@ void orrery::audio::adopt(track* music) { the().tracks.push_back(music); }
 
 void orrery::audio::unload(effect* fx) {
     forget(the().effects, fx);
-    if (fx->samples.stream.buffer == nullptr) return;
+    if (fx->samples.data == nullptr) return;
     makevoices(*fx, 0);
-    UnloadSound(fx->samples);
-    fx->samples = Sound{};
+    UnloadWave(fx->samples);
+    fx->samples = Wave{};
 }
 
 void orrery::audio::unload(track* music) {
@@ -474,7 +475,11 @@ void orrery::audio::unload(track* music) {
     release(music);
     music->playing = false;
     if (music->stream.ctxData == nullptr) return;
+    // raylib closes a WAV file's decoder but never frees it (408 bytes a track)
+    void* decoder = music->stream.ctxData;
+    const bool wav = music->stream.ctxType == WAVDECODER;
     UnloadMusicStream(music->stream);
+    if (wav) MemFree(decoder);
     music->stream = Music{};
 }
 
@@ -483,12 +488,13 @@ orrery::effect* orrery::assets::sound(const std::string& path) {
     files::whole file;
     const soundformat format = examine(path, file);
     const char* fault = format.fault;
-    Sound samples{};
+    Wave samples{};
     if (fault == nullptr && audio::open()) {
-        Wave wave = LoadWaveFromMemory(format.type, file.bytes.data(), int(file.bytes.size()));
-        if (IsWaveValid(wave)) samples = LoadSoundFromWave(wave);
-        UnloadWave(wave);
-        if (!IsSoundValid(samples)) fault = "cannot be decoded";
+        samples = LoadWaveFromMemory(format.type, file.bytes.data(), int(file.bytes.size()));
+        if (!IsWaveValid(samples)) {
+            UnloadWave(samples);
+            fault = "cannot be decoded";
+        }
     }
     if (fault != nullptr) {
         files::complain("sound", path, fault);
@@ -510,7 +516,9 @@ orrery::track* orrery::assets::music(const std::string& path) {
     if (fault == nullptr && audio::open()) {
         stream = LoadMusicStreamFromMemory(format.type, file.bytes.data(), int(file.bytes.size()));
         if (!IsMusicValid(stream)) {
-            if (stream.ctxData != nullptr) UnloadMusicStream(stream);
+            track failed;
+            failed.stream = stream;
+            audio::unload(&failed);
             fault = "cannot be decoded";
         }
     }
