@@ -63,6 +63,10 @@ check tilemap 320,180=230,60,60 100,300=255,208,148 300,300=221,183,134
 check "tilemap --map nothere.tmx" 325,185=230,60,60 100,300=20,20,28
 grep -q 'tilemap "nothere.tmx": cannot be read' "$work/tilemap_--map_nothere.tmx.out" ||
   fail "tilemap --map: no error line naming the file"
+# A toggle per bus, on; no sound server here, and no sound card either
+# (which a desktop may have): one warning, and it runs on
+PULSE_SERVER=unix:$work/nothing ALSA_CONFIG_PATH=/dev/null check "sound --play" 5,5=40,44,52 400,198=12,154,15
+[ "$(grep -c 'no audio device' "$work/sound_--play.out")" -eq 1 ] || fail "sound: not one warning without a device"
 
 [ $failures -eq 0 ] && echo "examples: all checks passed"
 exit $((failures > 0))

@@ -15,6 +15,8 @@
 #include <numeric>     // Required for: std::accumulate()
 #include <vector>      // Required for: std::vector
 
+#include "files.h"  // Required for: orrery::files::read(), orrery::files::complain()
+
 namespace {
 
 // A whole file in memory, or why it could not be read
@@ -719,10 +721,20 @@ void orrery::assets::clear() {
     for (auto& [path, im] : images) unloadimage(im);
     if (checker.id != 0 && gpu) unloadtexture(checker);
     if (checkerimage.data != nullptr) unloadimage(checkerimage);
+    clearaudio();
     textures.clear();
     fonts.clear();
     images.clear();
     checker = Texture2D{};
     checkerimage = Image{};
     fallback = Font{};
+}
+
+orrery::files::whole orrery::files::read(const std::string& path) {
+    contents c = readfile(path.c_str());
+    return {std::move(c.bytes), c.fault};
+}
+
+void orrery::files::complain(const char* kind, const std::string& path, const char* fault) {
+    ::complain(kind, path, fault);
 }

@@ -1,5 +1,5 @@
 // orrery: the run loop
-#include <raylib.h>  // Required for: WindowShouldClose(), CloseWindow(), IsWindowState(), SetMouseScale(), ...
+#include <raylib.h>  // Required for: WindowShouldClose(), CloseWindow(), GetFrameTime(), SetMouseScale(), ...
 #if defined(__EMSCRIPTEN__)
 #include <GLFW/glfw3.h>  // Required for: glfwGetCurrentContext(), glfwGetWindowSize(), glfwSetWindowSize()
 #include <emscripten/emscripten.h>  // Required for: emscripten_set_main_loop_arg(), emscripten_run_script(), ...
@@ -7,6 +7,7 @@
 #include <cstdio>  // Required for: std::snprintf()
 #endif
 
+#include <orrery/audio>
 #include <orrery/input>
 #include <orrery/loop>
 #include <orrery/scenes/scene>
@@ -14,6 +15,7 @@
 void orrery::frame(program& app) {
     app.tick();
     app.draw();
+    audio::update(GetFrameTime());
     app.freeretired();
 }
 
@@ -81,6 +83,7 @@ void orrery::repeat(bool (*step)(void*), void (*finish)(void*), void* arg) {
 
 int orrery::run(program& app) {
     app.boot();
+    if (app.withaudio) audio::open();
     input::attach();
     repeat(
         [](void* p) {
@@ -91,6 +94,7 @@ int orrery::run(program& app) {
         },
         [](void* p) {
             static_cast<program*>(p)->exit();
+            audio::close();
 #if !defined(__EMSCRIPTEN__)
             // A page keeps its canvas and the last frame on it: closing would clear both,
             // and the browser frees the context with the page

@@ -7,6 +7,7 @@
 //   --log       one line on standard output per event, and nothing else there:
 //               "scene title", "scene play", "brick ROW COL score S", "life lost LIVES",
 //               "scene over score S", "scene won score S"
+//   --mute      the title's Sound toggle starts off
 #include <crier/term>
 #include <orrery/clock>
 
@@ -15,11 +16,12 @@
 crier::ErrorLevel crier::level(2);
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--seed N", "--autoplay", "--log"});
+    const example::options o = example::parse(argc, argv, {"--seed N", "--autoplay", "--log", "--mute"});
     breakout::game app;
     app.options.seed = o.has("--seed") ? static_cast<uint64_t>(o.number("--seed", 0)) : orrery::counter();
     app.options.autoplay = o.has("--autoplay");
     app.options.log = o.has("--log");
+    app.sound = !o.has("--mute");
     if (app.options.log) crier::level.setvalue(-1);  // Standard output is the log's alone
     return example::run(app, app.shot, o);
 }

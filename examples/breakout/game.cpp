@@ -27,7 +27,10 @@ constexpr Color VEIL{0, 0, 0, 150};          // Over the field while paused
 constexpr int32_t AUTOSTART = TICKRATE / 2;  // Ticks the title shows before the autoplay presses Start
 constexpr float SPEEDSTEP = 0.25f;           // The slider's notches
 constexpr const char* SHEET = "sheet.png";   // In orrery::assetdir(), put there by examples/CMakeLists.txt
-constexpr Rectangle COIN{100, 36, 24, 24};   // The coin's disc on the sheet
+constexpr float VOLUMESTEP = 0.1f;           // The Volume slider's notches
+constexpr float RISE = 0.12f;      // How much higher a brick sounds for each row above the bottom one
+constexpr float MUSICFADE = 0.5f;  // Seconds the title's music takes to come in and to go
+constexpr Rectangle COIN{100, 36, 24, 24};  // The coin's disc on the sheet
 
 // A click at the middle of r, as a player's would come: seen by the next tick
 void click(Rectangle r) {
@@ -64,15 +67,17 @@ struct title : orrery::scene {
     ui::label speedcaption{LOOK, 200, 236, 200, 24, "", ui::CENTER};
     ui::slider speed{LOOK, 200, 266, 200, 20, MINSPEED, MAXSPEED, 1, SPEEDSTEP};
     ui::booleanbutton sound{LOOK, 220, 310, 160, 40, "Sound"};
-    ui::label best{LOOK, 0, 380, WIDTH, 30, "", ui::CENTER};
-    ui::focus ring;  // Tab walks Start, Speed and Sound
+    ui::label best{LOOK, 0, 360, WIDTH, 30, "", ui::CENTER};
+    ui::label volumecaption{LOOK, 200, 396, 200, 24, "", ui::CENTER};
+    ui::slider volume{LOOK, 200, 426, 200, 20, 0, 1, 1, VOLUMESTEP};
+    ui::focus ring;  // Tab walks Start, Speed, Sound and Volume
     autoclick autostart;
 
-    explicit title(game& app) {
+    explicit title(game& app) : music(app.sounds.title) {
         clear = BACKDROP;
         name.fs = 56;
         for (ui::widget* w : {static_cast<ui::widget*>(&start), static_cast<ui::widget*>(&speed),
-                              static_cast<ui::widget*>(&sound)})
+                              static_cast<ui::widget*>(&sound), static_cast<ui::widget*>(&volume)})
             w->group = &ring;
         start.onclick = [&app] { app.toplay(); };
         speed.value = app.speed;
@@ -82,12 +87,33 @@ struct title : orrery::scene {
             caption(v);
         };
         sound.on = app.sound;
-        sound.ontoggle = [&app](bool on) { app.sound = on; };
+        sound.ontoggle = [&app](bool on) {
+            app.sound = on;
+            orrery::audio::setmute(orrery::MASTER, !on);
+        };
+        volume.value = app.volume;
+        show(volumecaption.content, "Volume %.0f%%", static_cast<double>(app.volume) * 100);
+        volume.onchange = [this, &app](float v) {
+            app.volume = v;
+            orrery::audio::setvolume(orrery::MASTER, v);
+            show(volumecaption.content, "Volume %.0f%%", static_cast<double>(v) * 100);
+        };
         show(best.content, "Best score %d", app.best);
         // Only the title the game opens on: one gone back to with Escape waits for the player
         if (app.options.autoplay && app.games == 0) autostart.target = &start;
-        nodes = {&name, &start, &speedcaption, &speed, &sound, &best, &autostart, &app.shot};
+        nodes = {&name, &start,         &speedcaption, &speed,     &sound,
+                 &best, &volumecaption, &volume,       &autostart, &app.shot};
     }
+    void boot() override {
+        orrery::audio::playmusic(music, MUSICFADE);
+        scene::boot();
+    }
+    void exit() override {
+        scene::exit();
+        orrery::audio::stopmusic(music, MUSICFADE);
+    }
+
+    orrery::track* music;
 
     void caption(float v) { show(speedcaption.content, "Speed %gx", static_cast<double>(v)); }
 };
@@ -201,23 +227,40 @@ struct referee : ui::node {
         if (input::current().unfocused && !m.app.options.autoplay) m.paused = true;
         if (m.paused) return;
         const controls c = m.app.options.autoplay ? m.pilot.steer(m.rules) : m.player();
+        const Vector2 before = m.rules.velocity;
+        const int32_t hits = m.rules.paddlehits;
         const int32_t count = m.rules.step(c);
+        bounced(before, hits, count);
         for (int32_t i = 0; i < count; i++) {
             const event& e = m.rules.events[i];
             switch (e.kind) {
                 case BRICK:
+                    orrery::audio::play(m.app.sounds.brick, 1 + RISE * float(ROWS - 1 - e.row));
                     m.app.say("brick %d %d score %d", e.row, e.column, e.score);
                     show(score.content, "Score %d", e.score);
                     break;
                 case LIFELOST:
+                    if (e.lives > 0) orrery::audio::play(m.app.sounds.lost);
                     m.app.say("life lost %d", e.lives);
                     show(lives.content, "Lives %d", e.lives);
                     break;
                 case WIN:
                 case GAMEOVER:
+                    orrery::audio::play(e.kind == WIN ? m.app.sounds.win : m.app.sounds.over);
                     m.app.toover(e.score, e.kind == WIN);  // This scene ends here
                     return;
             }
+        }
+    }
+    // The rules report bricks, not bounces: the paddle counts its own, and a wall is a turn
+    // of the ball in a step that broke nothing
+    void bounced(Vector2 before, int32_t hits, int32_t events) const {
+        const Vector2 after = m.rules.velocity;
+        if (m.rules.paddlehits != hits) {
+            orrery::audio::play(m.app.sounds.paddle, 1, (m.rules.ball.x / WIDTH) * 2 - 1);
+        } else if (events == 0 && m.rules.state == MOVING &&
+                   (before.x * after.x < 0 || (before.y < 0 && after.y > 0))) {
+            orrery::audio::play(m.app.sounds.wall, 1, (m.rules.ball.x / WIDTH) * 2 - 1);
         }
     }
     void draw() override {}
@@ -284,6 +327,12 @@ struct over : orrery::scene {
 void game::boot() {
     InitWindow(WIDTH, HEIGHT, "orrery: breakout");
     SetTargetFPS(options.fps);
+    // In orrery::assetdir(), put there by examples/CMakeLists.txt
+    sounds = {store.sound("paddle.wav"), store.sound("wall.wav"), store.sound("brick.wav"),
+              store.sound("lost.wav"),   store.sound("win.wav"),  store.sound("over.wav"),
+              store.music("title.wav")};
+    orrery::audio::setmute(orrery::MASTER, !sound);
+    orrery::audio::setvolume(orrery::MASTER, volume);
     tickrate = TICKRATE;
     // A step costs microseconds beside a frame, so a frame up to a second late is made up in
     // full: on a slow machine, or under a memory checker, the game keeps time instead of

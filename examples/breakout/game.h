@@ -10,6 +10,7 @@
 #include <cstdio>           // Required for: std::printf(), std::fputs(), std::putchar(), ...
 #include <orrery/actions>   // Required for: orrery::actions
 #include <orrery/assets>    // Required for: orrery::assets
+#include <orrery/audio>     // Required for: orrery::effect, orrery::track
 #include <orrery/program>   // Required for: orrery::program
 #include <orrery/settings>  // Required for: orrery::settings
 
@@ -37,10 +38,16 @@ public:
     orrery::actions controls{"left", "right", "launch", "pause", "back"};  // Keys, mouse and pad
     example::capture shot;                                                 // Last in every scene
     float speed = 1;                                                       // From the title's slider
-    bool sound = true;     // The title's toggle; there is no sound
+    bool sound = true;     // The title's toggle: off mutes the master bus
+    float volume = 1;      // The title's Volume slider: the master bus's volume
     int32_t best = 0;      // Best score of every run
     int32_t games = 0;     // Games started
-    orrery::assets store;  // The ball's sheet, loaded once for every game
+    orrery::assets store;  // The ball's sheet and the sounds, loaded once for every game
+    // What the game plays, from the store: silence where a file is bad or there is no device
+    struct {
+        orrery::effect *paddle, *wall, *brick, *lost, *win, *over;
+        orrery::track* title;
+    } sounds{};
 
     // The best score and the options, kept across runs in the player's config folder (in
     // the browser, across reloads): read at boot, saved as a game starts and ends

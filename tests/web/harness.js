@@ -417,6 +417,29 @@ async function step(doc, s, cursor) {
       await setpad(s.pad, []);
     }
     await frames();
+  } else if (s.audio) {
+    // The state of the page's audio context, as raylib's miniaudio made it
+    let now = "unknown";
+    await until(async () => {
+      now = await page.evaluate(() => {
+        const m = window.miniaudio;
+        const d = m && m.devices.find((x) => x != null);
+        return d ? d.webaudio.state : "none";
+      });
+      return now === s.audio ? true : undefined;
+    }, seconds, `the page's audio context to be ${s.audio}`).catch((e) => {
+      throw new failure(`${e.message}: it is ${now}`);
+    });
+  } else if (s.heard) {
+    // Sound reaching the page's output, through the analyser the case's listen put there
+    await until(async () => {
+      const peak = await page.evaluate(() => Math.max(0, ...(window.orreryanalysers || []).map((a) => {
+        const samples = new Float32Array(a.fftSize);
+        a.getFloatTimeDomainData(samples);
+        return Math.max(...samples.map(Math.abs));
+      })));
+      return peak > s.heard ? true : undefined;
+    }, seconds, `a sound above ${s.heard} at the page's output`);
   } else if (s.save) {
     const box = await canvasbox(doc);
     const below = await ((await doc.$("#output")) || (await doc.$("#canvas"))).boundingBox();
@@ -461,6 +484,21 @@ async function run(browser, base, root, c) {
         if (matches(c.block, r)) r.abort();
         else if (matches(c.missing, r)) r.respond({ status: 404, contentType: "text/plain", body: "not found\n" });
         else r.continue();
+      });
+    }
+    // An analyser on everything the page sends to its speakers
+    if (c.listen) {
+      await page.evaluateOnNewDocument(() => {
+        window.orreryanalysers = [];
+        const connect = AudioNode.prototype.connect;
+        AudioNode.prototype.connect = function (target, ...rest) {
+          if (target instanceof AudioDestinationNode) {
+            const analyser = target.context.createAnalyser();
+            window.orreryanalysers.push(analyser);
+            connect.call(this, analyser);
+          }
+          return connect.call(this, target, ...rest);
+        };
       });
     }
     if (c.gamepads) {
