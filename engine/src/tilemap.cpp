@@ -434,7 +434,9 @@ struct tmx {
             x0 = std::min<int64_t>(x0, p.x), y0 = std::min<int64_t>(y0, p.y);
             x1 = std::max<int64_t>(x1, int64_t(p.x) + p.w), y1 = std::max<int64_t>(y1, int64_t(p.y) + p.h);
         }
-        if (!sane(x1 - x0, y1 - y0)) {
+        // Cells far from the origin would overflow the arithmetic that places them
+        constexpr int64_t DISTANT = int64_t(1) << 30;
+        if (!sane(x1 - x0, y1 - y0) || x0 < -DISTANT || y0 < -DISTANT || x1 > DISTANT || y1 > DISTANT) {
             r.fault("layer \"%s\": chunks spread over %lld by %lld tiles", l.name.c_str(),
                     (long long)(x1 - x0), (long long)(y1 - y0));
             return;
