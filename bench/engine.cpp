@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "allocations.h"
+#include "warm.h"
 
 crier::ErrorLevel crier::level(6);
 
@@ -251,15 +252,7 @@ constexpr double FPS = 10, STEP = 1.0 / 60;
 
 // A 64 by 32 sheet of 16-pixel cells, drawn once so that neither side's counted frame
 // pays for the driver's first textured draw
-Texture2D makesheet() {
-    Image im = GenImageChecked(64, 32, 16, 16, shade, WHITE);
-    const Texture2D t = LoadTextureFromImage(im);
-    UnloadImage(im);
-    BeginDrawing();
-    DrawTexture(t, 0, 0, WHITE);
-    EndDrawing();
-    return t;
-}
+Texture2D makesheet() { return warmtexture(GenImageChecked(64, 32, 16, 16, shade, WHITE)); }
 
 void spriteframeengine(benchmark::State& state) {
     const Texture2D sheet = makesheet();

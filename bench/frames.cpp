@@ -24,6 +24,7 @@
 
 #include "allocations.h"
 #include "game.h"
+#include "warm.h"
 
 crier::ErrorLevel crier::level(0);
 
@@ -36,13 +37,7 @@ constexpr int WIDTH = 800, HEIGHT = 450;
 
 // A 32 by 32 sprite, drawn once so that no counted frame pays for the first textured draw
 Texture2D makebunny() {
-    Image im = GenImageGradientRadial(32, 32, 0.2f, {240, 240, 250, 255}, {120, 90, 200, 255});
-    const Texture2D t = LoadTextureFromImage(im);
-    UnloadImage(im);
-    BeginDrawing();
-    DrawTexture(t, 0, 0, WHITE);
-    EndDrawing();
-    return t;
+    return warmtexture(GenImageGradientRadial(32, 32, 0.2f, {240, 240, 250, 255}, {120, 90, 200, 255}));
 }
 
 // Where bunny i starts and how fast it goes: spread over the window, every one moving

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "allocations.h"
+#include "warm.h"
 
 namespace {
 
@@ -19,15 +20,7 @@ constexpr float SIDE = 8;  // Every sprite's width and height
 const Color tint{200, 80, 40, 255};
 
 // An 8 by 8 texture, drawn once so no counted frame pays for the driver's first textured draw
-Texture2D maketexture() {
-    Image im = GenImageChecked(8, 8, 4, 4, tint, WHITE);
-    const Texture2D t = LoadTextureFromImage(im);
-    UnloadImage(im);
-    BeginDrawing();
-    DrawTexture(t, 0, 0, WHITE);
-    EndDrawing();
-    return t;
-}
+Texture2D maketexture() { return warmtexture(GenImageChecked(8, 8, 4, 4, tint, WHITE)); }
 
 // A world a hundred times the window's area, so about 1% of what is spread over it shows
 std::vector<Vector2> spread(int n) {
