@@ -3,6 +3,7 @@
 #ifndef ORRERY_TESTS_JOURNAL_H
 #define ORRERY_TESTS_JOURNAL_H
 
+#include <functional>
 #include <orrery/program>
 #include <orrery/scenes/scene>
 #include <string>
@@ -20,6 +21,22 @@ struct recorder : orrery::nodes::node {
     void tick() override { into->push_back(name + ".tick"); }
     void draw() override { into->push_back(name + ".draw"); }
     void exit() override { into->push_back(name + ".exit"); }
+};
+
+// A recorder that also does something of its own in one kind of call
+struct actor : recorder {
+    std::string when;
+    std::function<void()> act;
+    actor(std::string n, journal* j, std::string w, std::function<void()> a)
+        : recorder(std::move(n), j), when(std::move(w)), act(std::move(a)) {}
+    void boot() override { record("boot"); }
+    void tick() override { record("tick"); }
+    void draw() override { record("draw"); }
+    void exit() override { record("exit"); }
+    void record(const std::string& call) {
+        into->push_back(name + "." + call);
+        if (call == when) act();
+    }
 };
 
 // A scene that also records its own boot, exit and destruction

@@ -19,22 +19,6 @@
 
 namespace {
 
-// A recorder that also does something of its own in one kind of call
-struct actor : recorder {
-    std::string when;
-    std::function<void()> act;
-    actor(std::string n, journal* j, std::string w, std::function<void()> a)
-        : recorder(std::move(n), j), when(std::move(w)), act(std::move(a)) {}
-    void boot() override { record("boot"); }
-    void tick() override { record("tick"); }
-    void draw() override { record("draw"); }
-    void exit() override { record("exit"); }
-    void record(const std::string& call) {
-        into->push_back(name + "." + call);
-        if (call == when) act();
-    }
-};
-
 class passes : public windowed {};
 
 void run(orrery::scene& s, const std::string& call) {
