@@ -140,14 +140,16 @@ if start autoplay --autoplay --seed 8; then
   [ "$(tail -n 1 "$work/autoplay.out")" = "scene title" ] || fail "autoplay: Escape did not lead to the title"
 fi
 
-# The best score outlives the run; a file the player edited is read at the start, and what it
-# says comes back whole when the game saves as a game starts and as it closes
+# The best score and the controls outlive the run; a file the player edited is read at the
+# start (Q now goes back, in place of Escape), and what it says comes back whole when the game
+# saves as a game starts and as it closes
 kept="$XDG_CONFIG_HOME/breakout/breakout.tdf"
-[ "$(cat "$kept" 2>&1)" = "best = 30" ] || fail "the kept settings are $(tr '\n' '|' <"$kept" 2>&1), not best = 30"
-mine=$'# mine\nbest = 1000\nspeed = 2\nsound = off'
+grep -qx 'best = 30' "$kept" || fail "the kept settings are $(tr '\n' '|' <"$kept" 2>&1), with no best = 30"
+grep -qx 'binding = back Escape' "$kept" || fail "the kept settings hold no binding of back to Escape"
+mine=$'# mine\nbest = 1000\nspeed = 2\nsound = off\nbinding = left Left\nbinding = right Right\nbinding = launch Space\nbinding = pause P\nbinding = back Q'
 echo "$mine" >"$kept"
 if start edited; then
-  expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' && tap Escape && expect '^scene title$' 2
+  expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' && tap q && expect '^scene title$' 2
   finish
   [ "$(cat "$kept")" = "$mine" ] || fail "edited: the kept settings became $(tr '\n' '|' <"$kept")"
 fi

@@ -19,6 +19,14 @@ namespace {
 
 const std::string MAPS = ORRERY_MAPDIR;
 
+// A folder of the running test's own: ctest runs the tests side by side, each a process
+std::string scratch() {
+    const std::string dir =
+        testing::TempDir() + "tilemap-" + testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    (void)std::system(("mkdir -p '" + dir + "'").c_str());
+    return dir;
+}
+
 }  // namespace
 
 namespace {
@@ -111,7 +119,7 @@ TEST(tilemaps, everyencodingandformatloadsthesametiles) {
     ASSERT_TRUE(original.load(MAPS + "desert.tmx"));
     const std::vector<uint32_t> gids = original.layers.at(0).gids;
     ASSERT_EQ(gids.size(), 1600u);
-    const std::string dir = testing::TempDir();
+    const std::string dir = scratch();
     write(dir + "desert.tsx", slurp(MAPS + "desert.tsx"));
     struct form {
         const char* name;
@@ -246,9 +254,9 @@ const char* SMALL = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 TEST(tilemaps, solidtilesanimationsandqueries) {
-    write(testing::TempDir() + "small.tmx", SMALL);
+    write(scratch() + "small.tmx", SMALL);
     orrery::tilemap m;
-    ASSERT_TRUE(m.load(testing::TempDir() + "small.tmx"));
+    ASSERT_TRUE(m.load(scratch() + "small.tmx"));
     EXPECT_TRUE(m.solidat({1, 1}));
     EXPECT_FALSE(m.solidat({17, 17}));
     // The half-tile shape, bottom half; flipped top to bottom at (6, 4), the top half
@@ -274,9 +282,9 @@ TEST(tilemaps, solidtilesanimationsandqueries) {
 // along a floor of many tiles: never inside a solid tile after a step, stopped exactly on
 // the face met, never held by a seam
 TEST(tilemaps, asweptboxneverentersasolidtileandslidesalongseams) {
-    write(testing::TempDir() + "small.tmx", SMALL);
+    write(scratch() + "small.tmx", SMALL);
     orrery::tilemap m;
-    ASSERT_TRUE(m.load(testing::TempDir() + "small.tmx"));
+    ASSERT_TRUE(m.load(scratch() + "small.tmx"));
     const auto inside = [&m](Rectangle b) {
         bool hit = false;
         m.eachsolid(b, [&](Rectangle r) {
@@ -321,7 +329,7 @@ TEST(tilemaps, asweptboxneverentersasolidtileandslidesalongseams) {
 // Maps a careless or hostile hand made: one error line naming the file and what is wrong,
 // what can be loaded loaded, never a crash
 TEST(tilemaps, badmapsgiveanerrorandloadwhattheycan) {
-    const std::string dir = testing::TempDir();
+    const std::string dir = scratch();
     const auto map = [](const std::string& layer, const std::string& extra = "") {
         return std::string(
                    R"(<map orientation="orthogonal" width="4" height="2" tilewidth="16" tileheight="16">)"

@@ -354,8 +354,13 @@ void game::boot() {
     controls.bind(PAUSE, padbutton(GAMEPAD_BUTTON_MIDDLE_RIGHT));
     controls.bind(BACK, key(KEY_ESCAPE));
     controls.bind(BACK, padbutton(GAMEPAD_BUTTON_RIGHT_FACE_RIGHT));
-    // The file is the player's to edit: what it says is held to what the game can take
+    controls.keepdefaults();
+    // The file is the player's to edit: what it says is held to what the game can take, and
+    // a binding line it cannot read leaves that action its defaults
     config.load();
+    std::string bindings;
+    for (const std::string& line : keptbindings) bindings += line + "\n";
+    (void)controls.read(bindings);
     best = static_cast<int32_t>(std::clamp<int64_t>(keptbest, 0, INT32_MAX));
     speed = keptspeed >= MINSPEED && keptspeed <= MAXSPEED ? static_cast<float>(keptspeed) : 1;
     sound = keptsound;
@@ -379,6 +384,13 @@ void game::keep() {
     keptbest = best;
     keptspeed = speed;
     keptsound = sound;
+    keptbindings.clear();
+    const std::string bindings = controls.write();
+    for (size_t at = 0, end; at < bindings.size(); at = end + 1) {
+        end = bindings.find('\n', at);
+        if (end == std::string::npos) end = bindings.size();
+        if (end > at) keptbindings.push_back(bindings.substr(at, end - at));
+    }
     (void)config.save();
 }
 

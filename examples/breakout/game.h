@@ -13,6 +13,8 @@
 #include <orrery/audio>     // Required for: orrery::effect, orrery::track
 #include <orrery/program>   // Required for: orrery::program
 #include <orrery/settings>  // Required for: orrery::settings
+#include <string>           // Required for: std::string
+#include <vector>           // Required for: std::vector
 
 #include "../example.h"  // Required for: example::capture
 
@@ -55,6 +57,8 @@ public:
     int64_t& keptbest = config.integer("best", 0);
     double& keptspeed = config.real("speed", 1);
     bool& keptsound = config.boolean("sound", true);
+    // The controls, one "binding = ACTION INPUT" line each, as orrery::actions writes them
+    std::vector<std::string>& keptbindings = config.list("binding", {});
 
     const char* CONF() override { return "breakout.tdf"; }
     void boot() override;
@@ -66,7 +70,8 @@ public:
     void totitle();
     void toplay();
     void toover(int32_t score, bool won);
-    void keep();  // Saves the best score and the options; a failed save is an error line, play goes on
+    void keep();  // Saves the best score, the options and the controls; a failed save is an error line, play
+                  // goes on
 
     // A line on standard output when logging, flushed at once
     template <typename... T>
