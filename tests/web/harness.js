@@ -327,7 +327,7 @@ async function step(doc, s, cursor) {
     if (got[0] !== s.scroll[0] || got[1] !== s.scroll[1]) throw new failure(`the page is scrolled to ${got.join(", ")}, not ${s.scroll.join(", ")}`);
   } else if (s.state) {
     await until(async () => ((await state(doc)).state === s.state ? true : undefined), seconds, `the page's state to be "${s.state}", it is "${(await state(doc)).state}"`);
-  } else if (s.text) {
+  } else if (s.text && !s.file) {
     const pattern = new RegExp(s.text);
     await until(async () => (pattern.test(await doc.evaluate(() => document.body.innerText)) ? true : undefined), seconds, `the page's text to match /${s.text}/`);
   } else if (s.title !== undefined) {
