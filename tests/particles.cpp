@@ -3,10 +3,10 @@
 #include <raylib.h>
 #include <rlgl.h>
 
+#include <cmath>
 #include <orrery/scenes/camera>
 #include <orrery/scenes/particles>
 #include <orrery/scenes/scene>
-#include <cmath>
 #include <vector>
 
 #include "allocations.h"
@@ -149,7 +149,8 @@ TEST_F(emitters, aretheculledbythecamera) {
     const size_t shown = p.drawn;
     view.target = {400, 0};
     const frame right = show(view);
-    EXPECT_NEAR(double(p.drawn + shown), 400, 6) << "each particle in one view or the other, a few on the seam";
+    EXPECT_NEAR(double(p.drawn + shown), 400, 6)
+        << "each particle in one view or the other, a few on the seam";
     EXPECT_GT(left.count(WHITE), 1000);
     EXPECT_GT(right.count(WHITE), 1000);
     view.target = {5000, 5000};

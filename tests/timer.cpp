@@ -27,25 +27,46 @@ TEST(timers, fireonthetickstheycount) {
         timer (*start)(timers&, std::vector<int64_t>&);
         std::vector<int64_t> ticks;
     } cases[] = {
-        {"after 3", 1.0 / 60, [](timers& l, std::vector<int64_t>& f) { return l.after(3, [&] { f.push_back(l.ticks); }); },
+        {"after 3",
+         1.0 / 60,
+         [](timers& l, std::vector<int64_t>& f) { return l.after(3, [&] { f.push_back(l.ticks); }); },
          {3}},
-        {"every 7", 1.0 / 60, [](timers& l, std::vector<int64_t>& f) { return l.every(7, [&] { f.push_back(l.ticks); }); },
+        {"every 7",
+         1.0 / 60,
+         [](timers& l, std::vector<int64_t>& f) { return l.every(7, [&] { f.push_back(l.ticks); }); },
          {7, 14, 21, 28, 35}},
-        {"after 0 is after 1", 1.0 / 60,
-         [](timers& l, std::vector<int64_t>& f) { return l.after(0, [&] { f.push_back(l.ticks); }); }, {1}},
-        {"every -4 is every 1", 1.0 / 60,
+        {"after 0 is after 1",
+         1.0 / 60,
+         [](timers& l, std::vector<int64_t>& f) { return l.after(0, [&] { f.push_back(l.ticks); }); },
+         {1}},
+        {"every -4 is every 1",
+         1.0 / 60,
          [](timers& l, std::vector<int64_t>& f) { return l.every(-4, [&] { f.push_back(l.ticks); }); },
          {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
           21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40}},
-        {"0.05 s at 60 a second", 1.0 / 60,
-         [](timers& l, std::vector<int64_t>& f) { return l.afterseconds(0.05, [&] { f.push_back(l.ticks); }); }, {3}},
-        {"every 0.1 s at 20 a second", 1.0 / 20,
-         [](timers& l, std::vector<int64_t>& f) { return l.everyseconds(0.1, [&] { f.push_back(l.ticks); }); },
+        {"0.05 s at 60 a second",
+         1.0 / 60,
+         [](timers& l, std::vector<int64_t>& f) {
+             return l.afterseconds(0.05, [&] { f.push_back(l.ticks); });
+         },
+         {3}},
+        {"every 0.1 s at 20 a second",
+         1.0 / 20,
+         [](timers& l, std::vector<int64_t>& f) {
+             return l.everyseconds(0.1, [&] { f.push_back(l.ticks); });
+         },
          {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40}},
-        {"0.3 s at 120 a second: the nearest tick", 1.0 / 120,
-         [](timers& l, std::vector<int64_t>& f) { return l.afterseconds(0.3, [&] { f.push_back(l.ticks); }); }, {36}},
-        {"a NaN of seconds is a tick", 1.0 / 60,
-         [](timers& l, std::vector<int64_t>& f) { return l.afterseconds(0.0 / 0.0, [&] { f.push_back(l.ticks); }); },
+        {"0.3 s at 120 a second: the nearest tick",
+         1.0 / 120,
+         [](timers& l, std::vector<int64_t>& f) {
+             return l.afterseconds(0.3, [&] { f.push_back(l.ticks); });
+         },
+         {36}},
+        {"a NaN of seconds is a tick",
+         1.0 / 60,
+         [](timers& l, std::vector<int64_t>& f) {
+             return l.afterseconds(0.0 / 0.0, [&] { f.push_back(l.ticks); });
+         },
          {1}},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,11 @@
 // Tweens: the easings against their formulas, values tick by tick, chains, cancels, pauses and
 // the draw between ticks
+#include <cmath>
 #include <orrery/clock>
 #include <orrery/program>
 #include <orrery/scenes/group>
 #include <orrery/scenes/node2d>
 #include <orrery/tween>
-#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -33,26 +33,40 @@ double formula(easing e, double x) {
     const double c1 = 1.70158, c2 = c1 * 1.525, c3 = c1 + 1, c4 = 2 * M_PI / 3, c5 = 2 * M_PI / 4.5;
     if (x == 0 || x == 1) return x;  // ELASTIC's formulas leave the ends to be said
     switch (e) {
-        case LINEAR: return x;
-        case QUADIN: return x * x;
-        case QUADOUT: return 1 - (1 - x) * (1 - x);
-        case QUADINOUT: return x < 0.5 ? 2 * x * x : 1 - std::pow(-2 * x + 2, 2) / 2;
-        case CUBICIN: return x * x * x;
-        case CUBICOUT: return 1 - std::pow(1 - x, 3);
-        case CUBICINOUT: return x < 0.5 ? 4 * x * x * x : 1 - std::pow(-2 * x + 2, 3) / 2;
-        case BACKIN: return c3 * x * x * x - c1 * x * x;
-        case BACKOUT: return 1 + c3 * std::pow(x - 1, 3) + c1 * std::pow(x - 1, 2);
+        case LINEAR:
+            return x;
+        case QUADIN:
+            return x * x;
+        case QUADOUT:
+            return 1 - (1 - x) * (1 - x);
+        case QUADINOUT:
+            return x < 0.5 ? 2 * x * x : 1 - std::pow(-2 * x + 2, 2) / 2;
+        case CUBICIN:
+            return x * x * x;
+        case CUBICOUT:
+            return 1 - std::pow(1 - x, 3);
+        case CUBICINOUT:
+            return x < 0.5 ? 4 * x * x * x : 1 - std::pow(-2 * x + 2, 3) / 2;
+        case BACKIN:
+            return c3 * x * x * x - c1 * x * x;
+        case BACKOUT:
+            return 1 + c3 * std::pow(x - 1, 3) + c1 * std::pow(x - 1, 2);
         case BACKINOUT:
             return x < 0.5 ? (std::pow(2 * x, 2) * ((c2 + 1) * 2 * x - c2)) / 2
                            : (std::pow(2 * x - 2, 2) * ((c2 + 1) * (x * 2 - 2) + c2) + 2) / 2;
-        case ELASTICIN: return -std::pow(2, 10 * x - 10) * std::sin((x * 10 - 10.75) * c4);
-        case ELASTICOUT: return std::pow(2, -10 * x) * std::sin((x * 10 - 0.75) * c4) + 1;
+        case ELASTICIN:
+            return -std::pow(2, 10 * x - 10) * std::sin((x * 10 - 10.75) * c4);
+        case ELASTICOUT:
+            return std::pow(2, -10 * x) * std::sin((x * 10 - 0.75) * c4) + 1;
         case ELASTICINOUT:
             return x < 0.5 ? -(std::pow(2, 20 * x - 10) * std::sin((20 * x - 11.125) * c5)) / 2
                            : (std::pow(2, -20 * x + 10) * std::sin((20 * x - 11.125) * c5)) / 2 + 1;
-        case BOUNCEIN: return 1 - bounceout(1 - x);
-        case BOUNCEOUT: return bounceout(x);
-        case BOUNCEINOUT: return x < 0.5 ? (1 - bounceout(1 - 2 * x)) / 2 : (1 + bounceout(2 * x - 1)) / 2;
+        case BOUNCEIN:
+            return 1 - bounceout(1 - x);
+        case BOUNCEOUT:
+            return bounceout(x);
+        case BOUNCEINOUT:
+            return x < 0.5 ? (1 - bounceout(1 - 2 * x)) / 2 : (1 + bounceout(2 * x - 1)) / 2;
     }
     return -1;
 }

@@ -4,8 +4,10 @@
 #include <raylib.h>  // Required for: DrawCircleV(), CheckCollisionRecs(), DEG2RAD
 #include <rlgl.h>    // Required for: rlGetTextureIdDefault()
 
-#include <algorithm>  // Required for: std::clamp(), std::max(), std::min()
-#include <cmath>      // Required for: std::cos(), std::sin(), std::llround(), std::isfinite()
+#include <algorithm>     // Required for: std::clamp(), std::max(), std::min()
+#include <cmath>         // Required for: std::cos(), std::sin(), std::lround(), std::isfinite()
+#include <cstdint>       // Required for: int64_t
+#include <orrery/timer>  // Required for: orrery::inticks()
 
 namespace orrery::nodes {
 
@@ -42,11 +44,10 @@ void particles::bear() {
         dropped++;
         return;
     }
-    const double n = tickseconds > 0 && seconds > 0 ? double(seconds) / tickseconds : 1;
-    const auto ticks = static_cast<int32_t>(std::clamp<double>(std::llround(n), 1, INT32_MAX));
     const Vector2 at{pos.x + dx, pos.y + dy};
-    pool[count++] = {at, at,   {std::cos(turn) * fast, std::sin(turn) * fast}, s0, s1, colour, endcolour,
-                     0,  ticks};
+    pool[count++] = {at,        at, {std::cos(turn) * fast, std::sin(turn) * fast},
+                     s0,        s1, colour,
+                     endcolour, 0,  inticks(seconds, tickseconds)};
     if (count == 1) box = {at.x, at.y, 0, 0};
     hold(box, at, std::max(s0, s1));
 }
@@ -87,7 +88,10 @@ void particles::tick() {
         return;
     }
     owed += double(rate) * tickseconds;
-    for (; owed >= 1; owed -= 1) bear();
+    // More than the pool holds would all be dropped: those are not owed on
+    const auto births = static_cast<int64_t>(std::min(owed, double(pool.size()) + 1));
+    owed = std::min(owed - double(births), 1.0);
+    for (int64_t b = 0; b < births; b++) bear();
 }
 
 std::optional<Rectangle> particles::extent() const {

@@ -2,8 +2,9 @@
 #include <orrery/timer>
 
 #include <algorithm>   // Required for: std::sort()
-#include <cmath>       // Required for: std::llround(), std::isfinite()
+#include <cmath>       // Required for: std::llround()
 #include <crier/term>  // Required for: crier::error()
+#include <cstdint>     // Required for: UINT32_MAX
 #include <limits>      // Required for: std::numeric_limits
 #include <utility>     // Required for: std::move()
 
@@ -11,9 +12,9 @@ namespace orrery {
 
 timers::timers(size_t capacity) : slots(capacity) { due.reserve(capacity); }
 
-int32_t timers::inticks(double seconds) const {
-    if (!(tickseconds > 0) || !(seconds > 0)) return 1;
-    const double n = seconds / tickseconds;
+int32_t inticks(double seconds, double tickseconds) {
+    const double n = tickseconds > 0 && seconds > 0 ? seconds / tickseconds : 0;
+    if (!(n >= 1)) return 1;
     if (!(n < std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(std::llround(n));
 }
@@ -22,7 +23,7 @@ timer timers::start(int32_t wait, int32_t period, std::function<void()> call) {
     for (size_t i = 0; i < slots.size(); i++) {
         entry& e = slots[i];
         if (e.serial != 0) continue;
-        if (++serials == 0) serials = 1;  // 0 names none
+        serials = serials == UINT32_MAX ? 1 : serials + 1;  // 0 names none
         e.call = std::move(call);
         e.due = ticks + (wait > 1 ? wait : 1);
         e.period = period;
@@ -42,11 +43,11 @@ timer timers::every(int32_t n, std::function<void()> call) {
 }
 
 timer timers::afterseconds(double seconds, std::function<void()> call) {
-    return after(inticks(seconds), std::move(call));
+    return after(inticks(seconds, tickseconds), std::move(call));
 }
 
 timer timers::everyseconds(double seconds, std::function<void()> call) {
-    return every(inticks(seconds), std::move(call));
+    return every(inticks(seconds, tickseconds), std::move(call));
 }
 
 bool timers::active(timer t) const {

@@ -2,9 +2,9 @@
 #include <orrery/tween>
 
 #include <algorithm>       // Required for: std::sort(), std::clamp()
-#include <cmath>           // Required for: std::pow(), std::sin(), std::llround()
+#include <cmath>           // Required for: std::pow(), std::sin(), std::lround()
 #include <crier/term>      // Required for: crier::error()
-#include <limits>          // Required for: std::numeric_limits
+#include <cstdint>         // Required for: UINT32_MAX
 #include <orrery/program>  // Required for: orrery::program, orrery::CPUCLOCK, orrery::counter()
 #include <utility>         // Required for: std::move()
 
@@ -144,7 +144,7 @@ tween tweens::start(kind what, void* value, const float* from, const float* to, 
     for (size_t i = 0; i < slots.size(); i++) {
         entry& e = slots[i];
         if (e.is != FREE) continue;
-        if (++serials == 0) serials = 1;  // 0 names none
+        serials = serials == UINT32_MAX ? 1 : serials + 1;  // 0 names none
         e.value = value;
         e.what = what;
         e.how = how;
@@ -153,10 +153,7 @@ tween tweens::start(kind what, void* value, const float* from, const float* to, 
             e.from[k] = from != nullptr ? from[k] : 0;
             e.to[k] = to != nullptr ? to[k] : 0;
         }
-        const double n = tickseconds > 0 && seconds > 0 ? seconds / tickseconds : 0;
-        e.ticks = n < 1                                     ? 1
-                  : n < std::numeric_limits<int32_t>::max() ? int32_t(std::llround(n))
-                                                            : std::numeric_limits<int32_t>::max();
+        e.ticks = inticks(seconds, tickseconds);
         e.done = 0;
         e.when = when;
         e.after = on.slot;
