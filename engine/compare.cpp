@@ -13,7 +13,8 @@ crier::ErrorLevel crier::level(2);
 namespace {
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: orrery-compare A.png B.png [--tolerance N] [--pixels N] [--diff OUT.png]\n");
+    (void)std::fprintf(stderr,
+                       "usage: orrery-compare A.png B.png [--tolerance N] [--pixels N] [--diff OUT.png]\n");
     std::exit(2);
 }
 
@@ -51,6 +52,6 @@ int main(int argc, char** argv) {
     }
     if (named != 2) usage();
     const orrery::comparison c = orrery::compare(files[0], files[1], int32_t(tolerance), pixels, diff);
-    std::puts(crier::printable(c.describe()).c_str());
+    (void)std::puts(crier::printable(c.describe()).c_str());
     return c.unreadable ? 2 : c.matches ? 0 : 1;
 }

@@ -8,7 +8,7 @@
 #include <emscripten/html5.h>  // Required for: emscripten_set_wheel_callback(), emscripten_sample_gamepad_data(), ...
 #endif
 
-#include <algorithm>  // Required for: std::any_of(), std::copy()
+#include <algorithm>  // Required for: std::any_of(), std::copy(), std::fill()
 #include <cmath>      // Required for: std::fabs(), NAN
 #include <cstring>    // Required for: std::memcpy()
 #include <iterator>   // Required for: std::begin(), std::end()
@@ -246,7 +246,7 @@ void feed() {
     // A recording begins in the focus, its pads at rest, the pointer at the origin until it says
     if (replay::ticks() == 1) {
         hasfocus = true;
-        for (padstate& p : pads) p = atrest();
+        std::fill(std::begin(pads), std::end(pads), atrest());
         replayedpointer = Vector2{0, 0};
     }
     int32_t count = 0;

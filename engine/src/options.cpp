@@ -20,8 +20,8 @@ void tostderr(int level, const char* format, va_list args) {
     static const char* const names[] = {"", "TRACE", "DEBUG", "INFO", "WARNING", "ERROR", "FATAL", ""};
     char line[1024];
     (void)std::vsnprintf(line, sizeof line, format, args);
-    std::fprintf(stderr, "%s: %s\n", names[level >= 0 && level < 8 ? level : 0],
-                 crier::printable(line).c_str());
+    (void)std::fprintf(stderr, "%s: %s\n", names[level >= 0 && level < 8 ? level : 0],
+                       crier::printable(line).c_str());
 }
 
 // 0 to 2^64 - 1 in decimal, the whole text
@@ -46,7 +46,7 @@ bool momentof(const std::string& text, orrery::shotmoment& at, uint64_t& n) {
 }
 
 [[noreturn]] void refuse(const std::string& program, const std::string& why) {
-    std::fprintf(stderr, "%s: %s\n", crier::printable(program).c_str(), crier::printable(why).c_str());
+    (void)std::fprintf(stderr, "%s: %s\n", crier::printable(program).c_str(), crier::printable(why).c_str());
     std::exit(2);
 }
 
@@ -61,9 +61,9 @@ void orrery::capture::draw() {
                                     : last || ended;
     if (now && !taken && !file.empty()) {
         rlDrawRenderBatchActive();
-        Image frame = LoadImageFromScreen();
-        ExportImage(frame, file.c_str());
-        UnloadImage(frame);
+        Image shot = LoadImageFromScreen();
+        ExportImage(shot, file.c_str());
+        UnloadImage(shot);
         taken = true;
     }
     // The ticks held back for the screenshot run from the next frame on
@@ -72,15 +72,16 @@ void orrery::capture::draw() {
     if (!last && !ended) return;
     if (ended && !app->quit) {
         const double seconds = double(counter() - started) / double(int64_t(CPUCLOCK));
-        std::fprintf(stderr, "replay: %llu ticks in %.3f s, %ld frames drawn\n",
-                     static_cast<unsigned long long>(app->tickcount), seconds, drawn);
+        (void)std::fprintf(stderr, "replay: %llu ticks in %.3f s, %ld frames drawn\n",
+                           static_cast<unsigned long long>(app->tickcount), seconds, drawn);
     }
     app->quit = true;
 }
 
 std::string orrery::options::text(const std::string& option, std::string fallback) const {
     const std::string* v = find(option);
-    return v != nullptr ? *v : std::move(fallback);
+    if (v == nullptr) return fallback;
+    return *v;
 }
 
 long orrery::options::number(const std::string& option, long fallback, long least) const {
@@ -94,10 +95,10 @@ long orrery::options::number(const std::string& option, long fallback, long leas
 }
 
 void orrery::options::usage() const {
-    std::fprintf(stderr,
-                 "usage: %s [--frames N] [--screenshot FILE [--at frame:N|tick:N]] [--seed N] "
-                 "[--record FILE | --replay FILE [--fast N]]%s\n",
-                 crier::printable(name).c_str(), extras.c_str());
+    (void)std::fprintf(stderr,
+                       "usage: %s [--frames N] [--screenshot FILE [--at frame:N|tick:N]] [--seed N] "
+                       "[--record FILE | --replay FILE [--fast N]]%s\n",
+                       crier::printable(name).c_str(), extras.c_str());
     std::exit(2);
 }
 
@@ -168,6 +169,7 @@ int orrery::options::run(orrery::program& app, capture& shot) const {
     if (at == ATTICK && moment < app.ticklimit) app.ticklimit = moment;
     const int status = orrery::run(app);
     if (status != 0 || screenshot.empty() || shot.taken || frames == 0) return status;
-    std::fprintf(stderr, "%s: no screenshot: its frame was never drawn\n", crier::printable(name).c_str());
+    (void)std::fprintf(stderr, "%s: no screenshot: its frame was never drawn\n",
+                       crier::printable(name).c_str());
     return 1;
 }

@@ -51,13 +51,10 @@ std::vector<tickstart> starts;
 size_t next = 0;  // The next of starts to reach
 uint64_t lasttick = 0;
 
-void append(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void append(const char* format, ...) {
+template <typename... T>
+void append(const char* format, T... values) {
     char line[256];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
+    const int n = std::snprintf(line, sizeof line, format, values...);
     if (n > 0) block.append(line, static_cast<size_t>(n < int(sizeof line) ? n : int(sizeof line) - 1));
 }
 
@@ -361,18 +358,18 @@ std::string play(const std::string& file) {
     stop();
     const files::whole f = files::read(file);
     if (f.fault != nullptr) return file + ":0: " + f.fault;
-    std::vector<item> read;
-    std::vector<tickstart> ticks;
-    uint64_t seed = 0, length = 0;
-    const std::string why =
-        load(file, std::string_view(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size()), seed,
-             length, read, ticks);
+    std::vector<item> loaded;
+    std::vector<tickstart> found;
+    uint64_t seeded = 0, lasting = 0;
+    std::string why =
+        load(file, std::string_view(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size()), seeded,
+             lasting, loaded, found);
     if (!why.empty()) return why;
-    items = std::move(read);
-    starts = std::move(ticks);
+    items = std::move(loaded);
+    starts = std::move(found);
     next = 0;
-    lasttick = length;
-    theseed = seed;
+    lasttick = lasting;
+    theseed = seeded;
     begun = 0;
     mode = REPLAYING;
     return "";
