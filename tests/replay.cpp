@@ -340,6 +340,7 @@ TEST(pacing, fastforwardhandsoutitsticksuptothelimit) {
     EXPECT_EQ(p.dueticks(), 5);
     EXPECT_EQ(p.dueticks(), 2);
     EXPECT_EQ(p.dueticks(), 0);
+    EXPECT_EQ(p.tickalpha(), 0) << "held at its tick, a frame shows that tick";
     EXPECT_EQ(p.tickcount, 12u);
     EXPECT_EQ(p.tickalpha(), 0);
 }
@@ -357,6 +358,7 @@ TEST(pacing, tickspastthelimitwaitandrunwhenitrises) {
     }
     EXPECT_EQ(p.dueticks(), 2);
     EXPECT_EQ(p.dueticks(), 0);
+    EXPECT_EQ(p.tickalpha(), 0) << "held at its tick, a frame shows that tick";
     p.ticklimit = UINT64_MAX;
     const int32_t run = p.dueticks();
     EXPECT_GE(run, 17);
