@@ -331,6 +331,25 @@ struct bare : orrery::program {
     void exit() override {}
 };
 
+TEST(pacing, shouldtickstopsatthelimitandfastforwardisalwaysdue) {
+    bare p;
+    p.tickrate = 1;
+    p.fastforward = 1;
+    p.ticklimit = 3;
+    for (int32_t i = 0; i < 3; i++) EXPECT_TRUE(p.shouldtick()) << i;
+    EXPECT_FALSE(p.shouldtick());
+    EXPECT_EQ(p.tickcount, 3u);
+}
+
+TEST(options, arecordingthatcannotbemadeexitswithstatus2) {
+    for (const std::string& to : {std::string("/dev/full"), folder() + "/no/such/folder.replay"}) {
+        std::string arg0 = "game", flag = "--record", file = to;
+        char* argv[] = {arg0.data(), flag.data(), file.data(), nullptr};
+        EXPECT_EXIT(orrery::options::parse(3, argv), ::testing::ExitedWithCode(2), "game: cannot record to ")
+            << to;
+    }
+}
+
 TEST(pacing, fastforwardhandsoutitsticksuptothelimit) {
     bare p;
     p.tickrate = 1;  // A tick a second: paced, none would be due in this test

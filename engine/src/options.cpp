@@ -168,7 +168,10 @@ int orrery::options::run(orrery::program& app, capture& shot) const {
     }
     if (at == ATTICK && moment < app.ticklimit) app.ticklimit = moment;
     const int status = orrery::run(app);
-    if (status != 0 || screenshot.empty() || shot.taken || frames == 0) return status;
+    if (status != 0) return status;
+    // A recording cut short has said why already
+    if (!recordto.empty() && !replay::fault().empty()) return 1;
+    if (screenshot.empty() || shot.taken || frames == 0) return 0;
     (void)std::fprintf(stderr, "%s: no screenshot: its frame was never drawn\n",
                        crier::printable(name).c_str());
     return 1;
