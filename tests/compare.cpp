@@ -49,9 +49,10 @@ const comparecase CASES[] = {
 TEST(compare, atableofframesagainstagoldenimage) {
     const Image golden = changed(0, 0);
     for (const comparecase& c : CASES) {
-        const Image frame = changed(c.count, c.by);
+        Image frame = changed(c.count, c.by);
         const std::string diff = folder() + "/" + c.name + ".png";
         const orrery::comparison r = orrery::compare(frame, golden, c.tolerance, c.pixels, diff);
+        UnloadImage(frame);
         EXPECT_EQ(bool(r), c.matches) << c.name << ": " << r.describe();
         EXPECT_EQ(r.differing, c.differing) << c.name;
         EXPECT_EQ(r.worst, c.by) << c.name;
@@ -78,7 +79,6 @@ TEST(compare, atableofframesagainstagoldenimage) {
             }
         EXPECT_EQ(red, c.differing) << c.name;
         UnloadImage(d);
-        UnloadImage(frame);
     }
     UnloadImage(golden);
 }
