@@ -187,6 +187,22 @@ TEST_F(recording, everyeventcomesbackatitstickandliveinputisshutout) {
     }
 }
 
+// What no file could hold (a NaN from a pad, travel past any screen) is written so the file reads back
+TEST_F(recording, whatafilecannotholdiswrittensothefilereadsback) {
+    const std::string path = folder() + "/odd.replay";
+    ASSERT_EQ(replay::record(path, 1), "");
+    input::padstate odd;
+    odd.connected = true;
+    odd.axes[GAMEPAD_AXIS_LEFT_Y] = NAN;
+    odd.axes[GAMEPAD_AXIS_RIGHT_TRIGGER] = 1e30f;
+    input::onpad(0, odd);
+    input::onmove({INFINITY, -1e20f});
+    input::onbutton(MOUSE_BUTTON_LEFT, true, {NAN, 3});
+    input::advance();
+    replay::stop();
+    EXPECT_EQ(replay::play(path), "") << contents(path);
+}
+
 // A recording killed between ticks keeps every tick it began; the replay ends at the last
 TEST_F(recording, akilledrecordingkeepseverywholetick) {
     const std::string path = folder() + "/killed.replay";

@@ -4,9 +4,9 @@
 #include <fcntl.h>   // Required for: open(), O_WRONLY, O_CREAT, O_TRUNC, O_CLOEXEC
 #include <unistd.h>  // Required for: close()
 
-#include <algorithm>    // Required for: std::min()
+#include <algorithm>    // Required for: std::min(), std::clamp()
 #include <cerrno>       // Required for: errno
-#include <cmath>        // Required for: std::isfinite(), std::fabs()
+#include <cmath>        // Required for: std::isfinite(), std::isnan(), std::fabs()
 #include <crier/term>   // Required for: crier::error()
 #include <cstdarg>      // Required for: va_list, va_start(), va_end()
 #include <cstdint>      // Required for: INT32_MAX, UINT64_MAX
@@ -75,6 +75,13 @@ void appendname(const char* name) {
     }
 }
 
+// A float as the reader takes it back: a pad's driver or a program's own call may give a NaN
+// or a value past any screen, which would make the file unreadable
+double readable(float v) {
+    if (std::isnan(v)) return 0;
+    return double(std::clamp(v, -MAXCOORDINATE, MAXCOORDINATE));
+}
+
 void writeline(const item& i) {
     block += WORDS[i.kind];
     switch (i.kind) {
@@ -86,7 +93,7 @@ void writeline(const item& i) {
             append(" %d", i.a);
             break;
         case BUTTON:
-            append(" %d %s %.9g %.9g", i.a, i.b != 0 ? "down" : "up", double(i.x), double(i.y));
+            append(" %d %s %.9g %.9g", i.a, i.b != 0 ? "down" : "up", readable(i.x), readable(i.y));
             break;
         case PAD:
             append(" %d %d %s", i.a, i.b, i.c != 0 ? "down" : "up");
@@ -99,10 +106,10 @@ void writeline(const item& i) {
         case MOVE:
         case WHEEL:
         case POINTER:
-            append(" %.9g %.9g", double(i.x), double(i.y));
+            append(" %.9g %.9g", readable(i.x), readable(i.y));
             break;
         case AXIS:
-            append(" %d %d %.9g", i.a, i.b, double(i.x));
+            append(" %d %d %.9g", i.a, i.b, readable(i.x));
             break;
         case OVERFLOW:
             append(" %llu", static_cast<unsigned long long>(i.count));
