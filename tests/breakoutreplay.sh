@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The recorded game of Breakout (tests/breakout.replay, made by tests/breakoutrecord.sh with
 # real X keys and clicks) replayed at 30, 60, 144 and unlimited frames a second, and fast-
-# forward: each run ends on the same last frame with the log the game wrote as it was played,
+# forward: each run ends on the last frame the window showed as it was played (tests/
+# breakout.replay.png) with the log the game wrote then (tests/breakout.replay.log),
 # and the fast one runs unpaced, FAST ticks to each frame drawn. A screenshot at a tick in mid
 # play is the same paced and fast-forward.
 #   tests/breakoutreplay.sh path/to/example-breakout path/to/orrery-compare
@@ -45,7 +46,14 @@ for fps in 60 30 144 0; do replay "fps$fps" --fps "$fps"; done
 replay fast --fast $FAST
 replay tick144 --fps 144 --at tick:$MIDPLAY
 replay tickfast --fast $FAST --at tick:$MIDPLAY
-played fps60
+# Fast-forward draws its second frame at tick 2 FAST
+replay frame2 --fast $FAST --at frame:2
+replay tick2fast --fast $FAST --at tick:$((2 * FAST))
+if played fps60; then
+  # The game ends on the frame the window showed as it was played
+  cp "$here/breakout.replay.png" "$work/played.png"
+  same played fps60 || fail "fps 60: the last frame is not the one played: $(cat "$work/fps60.compare")"
+fi
 for fps in 30 144 0; do played "fps$fps" && samelast "fps$fps"; done
 
 if played fast; then
@@ -60,6 +68,10 @@ fi
 if played tick144 && played tickfast; then
   same tick144 tickfast || fail "tick $MIDPLAY: not the same frame paced and fast-forward: $(cat "$work/tickfast.compare")"
   same fps60 tick144 && fail "tick $MIDPLAY: the frame is the last one, not the play in mid flight"
+fi
+
+if played frame2 && played tick2fast; then
+  same frame2 tick2fast || fail "frame 2 fast-forward is not tick $((2 * FAST)): $(cat "$work/tick2fast.compare")"
 fi
 
 [ $failures -eq 0 ] && echo "breakout replay: all checks passed"

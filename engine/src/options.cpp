@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr long MOSTFAST = 1000000;  // Ticks to a frame: more draws no less, and past it is a mistake
+
 // raylib's lines name files as given: escaped, a name cannot reach the terminal as commands
 void tostderr(int level, const char* format, va_list args) {
     static const char* const names[] = {"", "TRACE", "DEBUG", "INFO", "WARNING", "ERROR", "FATAL", ""};
@@ -132,8 +134,9 @@ orrery::options orrery::options::parse(int argc, char** argv, std::initializer_l
     o.screenshot = o.text("--screenshot", "");
     o.recordto = o.text("--record", "");
     o.replayfrom = o.text("--replay", "");
-    o.fast = static_cast<int32_t>(o.number("--fast", 0, 1));
-    if (o.fast > 1000000) o.usage();
+    const long fast = o.number("--fast", 0, 1);
+    if (fast > MOSTFAST) o.usage();
+    o.fast = static_cast<int32_t>(fast);
     const bool replaying = o.has("--replay");
     if ((o.has("--at") && !momentof(o.text("--at", ""), o.at, o.moment)) ||
         (o.has("--at") && o.screenshot.empty()) || (o.has("--fast") && !replaying) ||
