@@ -15,9 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <orrery/input>
 #include <orrery/loop>
 #include <orrery/program>
-#include <orrery/scenes/nodes>
+#include <orrery/scenes/node2d>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,6 +120,33 @@ struct capture : orrery::nodes::node {
         app->quit = true;
     }
 };
+
+// Clicks a widget at its middle once its scene has been ticked `after` times, as a player's
+// click would come: seen by the next tick. A game's autoplay presses its Start with it
+struct autoclick : orrery::nodes::node {
+    const orrery::nodes::rect* target = nullptr;
+    int32_t after = 1;
+    int32_t ticks = 0;
+
+    void boot() override {}
+    void tick() override {
+        if (target == nullptr || ++ticks != after) return;
+        const Rectangle r = target->bounds();
+        const Vector2 at{r.x + r.width / 2, r.y + r.height / 2};
+        orrery::input::onbutton(MOUSE_BUTTON_LEFT, true, at);
+        orrery::input::onbutton(MOUSE_BUTTON_LEFT, false, at);
+    }
+    void draw() override {}
+    void exit() override {}
+};
+
+// A line with one number into a text's content, without allocating once it has grown
+template <typename T>
+void show(std::string& into, const char* format, T value) {
+    char line[64];
+    (void)std::snprintf(line, sizeof line, format, value);
+    into.assign(line);
+}
 
 inline int run(orrery::program& app, capture& shot, const options& o) {
     shot.file = o.screenshot;

@@ -257,6 +257,26 @@ TEST_F(actions, bindingsgotoandfromtextonelineperbinding) {
     EXPECT_EQ(a.write(), text);
 }
 
+// A settings list keeps the same lines, one entry each, and reads them back the same way
+TEST_F(actions, thelinesofalistarethelinesofthetext) {
+    orrery::actions a{"move", "jump", "pause"};
+    a.bind(MOVE, orrery::key(KEY_LEFT, -1));
+    a.bind(JUMP, orrery::key(KEY_SPACE));
+    a.bind(JUMP, orrery::padbutton(SOUTH));
+    a.keepdefaults();
+    const std::vector<std::string> lines{"move -Left", "jump Space", "jump Pad A", "pause"};
+    EXPECT_EQ(a.writelines(), lines);
+    orrery::actions b{"move", "jump", "pause"};
+    EXPECT_TRUE(b.readlines({"# mine", "jump Enter", "pause Escape", ""}).empty());
+    EXPECT_EQ(b.write(), "move\njump Enter\npause Escape\n");
+    EXPECT_TRUE(b.readlines(lines).empty());
+    EXPECT_EQ(b.writelines(), lines);
+    // Entry numbers are the lines of its errors
+    const std::vector<std::string> errors = b.readlines({"jump Space", "fly Up"});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "line 2: no action \"fly\"");
+}
+
 TEST_F(actions, anunknownnameinafileisanerrorandthedefault) {
     orrery::actions a{"move", "jump"};
     a.bind(JUMP, orrery::key(KEY_SPACE));

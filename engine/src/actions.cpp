@@ -485,11 +485,23 @@ std::optional<binding> actions::captured() {
 
 std::string actions::write() const {
     std::string out;
+    for (const std::string& l : writelines()) out.append(l).push_back('\n');
+    return out;
+}
+
+std::vector<std::string> actions::writelines() const {
+    std::vector<std::string> out;
     for (const action& a : list) {
-        if (a.bindings.empty()) out += a.name + "\n";
-        for (const binding& b : a.bindings) out += a.name + " " + inputtext(b) + "\n";
+        if (a.bindings.empty()) out.push_back(a.name);
+        for (const binding& b : a.bindings) out.push_back(a.name + " " + inputtext(b));
     }
     return out;
+}
+
+std::vector<std::string> actions::readlines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text.append(l).push_back('\n');
+    return read(text);
 }
 
 std::vector<std::string> actions::read(const std::string& text) {

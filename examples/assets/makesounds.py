@@ -92,6 +92,6 @@ def main():
     write(folder, "night.wav", mix(melody, under))
 
 
-# Crypt's sounds import the notes from here
+# Delve's sounds import the notes from here
 if __name__ == "__main__":
     main()

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Makes Crypt's level and pictures: crypt.tmx and crypt.tsx for Tiled, tiles.png and sprites.png.
+"""Makes Delve's level and pictures: delve.tmx and delve.tsx for Tiled, tiles.png and sprites.png.
 
 tiles.png is four 16-pixel tiles in a row: floor, cracked floor, wall and mossy wall; the
 tileset calls both walls solid. The level is 160 x 120 tiles: a wall round the edge, pillars
@@ -8,7 +8,7 @@ wall). Its object layer "things" holds the spawn, 1,200 slimes, 40 gems and 12 h
 point on a floor cell, no two on one. sprites.png is eight 16-pixel cells: the hero facing
 right in two steps, a slime in two, a gem, a heart, a bolt and a spark. Only Python's
 standard library; the same files every run.
-    examples/crypt/assets/makeassets.py [FOLDER]   (default: the folder of this script)
+    examples/delve/assets/makeassets.py [FOLDER]   (default: the folder of this script)
 """
 import os
 import random
@@ -159,7 +159,7 @@ def tmx(cells, things):
     body = "\n".join(objects)
     return f"""<?xml version="1.0" encoding="UTF-8"?>
 <map version="1.8" tiledversion="1.8.2" orientation="orthogonal" renderorder="right-down" width="{WIDTH}" height="{HEIGHT}" tilewidth="{TILE}" tileheight="{TILE}" infinite="0" backgroundcolor="#1c1824" nextlayerid="3" nextobjectid="{len(things) + 1}">
- <tileset firstgid="1" source="crypt.tsx"/>
+ <tileset firstgid="1" source="delve.tsx"/>
  <layer id="1" name="ground" width="{WIDTH}" height="{HEIGHT}">
   <data encoding="csv">
 {csv}
@@ -173,7 +173,7 @@ def tmx(cells, things):
 
 
 TSX = f"""<?xml version="1.0" encoding="UTF-8"?>
-<tileset version="1.8" tiledversion="1.8.2" name="crypt" tilewidth="{TILE}" tileheight="{TILE}" tilecount="4" columns="4">
+<tileset version="1.8" tiledversion="1.8.2" name="delve" tilewidth="{TILE}" tileheight="{TILE}" tilecount="4" columns="4">
  <image source="tiles.png" width="{4 * TILE}" height="{TILE}"/>
  <tile id="{WALL}">
   <properties>
@@ -200,9 +200,9 @@ def main():
     things += [("gem", *c) for c in free[:GEMS]]
     things += [("heart", *c) for c in free[GEMS : GEMS + HEARTS]]
     things += [("slime", *c) for c in free[GEMS + HEARTS : GEMS + HEARTS + SLIMES]]
-    with open(os.path.join(folder, "crypt.tmx"), "w") as f:
+    with open(os.path.join(folder, "delve.tmx"), "w") as f:
         f.write(tmx(cells, things))
-    with open(os.path.join(folder, "crypt.tsx"), "w") as f:
+    with open(os.path.join(folder, "delve.tsx"), "w") as f:
         f.write(TSX)
     with open(os.path.join(folder, "tiles.png"), "wb") as f:
         f.write(png(tiles()))

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Makes Crypt's sounds, with the notes of Breakout's: 16-bit mono WAV files at 22050 Hz.
+"""Makes Delve's sounds, with the notes of Breakout's: 16-bit mono WAV files at 22050 Hz.
 
 fire.wav is a bolt's short zap, kill.wav a slime bursting, gem.wav two bright notes, heart.wav
 a rising one, hurt.wav a low buzz, death.wav a long slide down, over.wav a falling arpeggio,
-and crypt.wav eight seconds of music in D minor that loops without a seam.
-    examples/crypt/assets/makesounds.py [FOLDER]   (default: the folder of this script)
+and delve.wav eight seconds of music in D minor that loops without a seam.
+    examples/delve/assets/makesounds.py [FOLDER]   (default: the folder of this script)
 """
 import os
 import sys
@@ -28,7 +28,7 @@ def main():
     beat = 0.5
     melody = sequence([0 if n == "0" else pitch(n) for n in tune], beat, volume=0.25, shape="triangle")
     under = sequence([pitch(n) for n in bass], beat, volume=0.25, attack=0.02)
-    write(folder, "crypt.wav", mix(melody, under))
+    write(folder, "delve.wav", mix(melody, under))
 
 
 main()
