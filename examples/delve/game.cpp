@@ -673,6 +673,7 @@ void game::keep() {
 }
 
 void game::totitle() {
+    keep();
     say("scene title");
     changescene(new title(*this));
 }

@@ -57,8 +57,8 @@ public:
     } sounds{};
 
     // The best score, the volumes and the controls, kept across runs in the player's config
-    // folder (in the browser, across reloads): read at boot, saved as a game starts and ends,
-    // as the settings scene closes and as the program does
+    // folder (in the browser, across reloads): read at boot, saved at each scene change and
+    // as the program closes
     orrery::settings config{CONF()};
     int64_t& keptbest = config.integer("best", 0);
     double& keptmusic = config.real("music", 0.6);
