@@ -148,6 +148,19 @@ void show(std::string& into, const char* format, T value) {
     into.assign(line);
 }
 
+// A game's --log: when `on`, a line on standard output, flushed at once
+template <typename... T>
+void say(bool on, const char* format, T... values) {
+    if (!on) return;
+    if constexpr (sizeof...(values) == 0) {
+        (void)std::fputs(format, stdout);  // A line with no values is no format
+    } else {
+        (void)std::printf(format, values...);
+    }
+    (void)std::putchar('\n');
+    (void)std::fflush(stdout);
+}
+
 inline int run(orrery::program& app, capture& shot, const options& o) {
     shot.file = o.screenshot;
     shot.frames = o.frames;

@@ -370,6 +370,16 @@ int32_t actions::bind(int32_t a, const binding& b) {
     return bound(b, a);
 }
 
+int32_t actions::rebind(int32_t a, const binding& b) {
+    if (at(a) == nullptr || b.kind == UNBOUND) return NONE;
+    std::vector<binding>& mine = list[size_t(a)].bindings;
+    mine.erase(std::remove_if(mine.begin(), mine.end(), [&b](const binding& m) { return m.frompad() == b.frompad(); }),
+               mine.end());
+    const int32_t other = bind(a, b);
+    if (other != NONE) unbind(other, b);
+    return other;
+}
+
 bool actions::unbind(int32_t a, const binding& b) {
     if (at(a) == nullptr) return false;
     std::vector<binding>& mine = list[size_t(a)].bindings;

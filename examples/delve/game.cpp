@@ -46,9 +46,6 @@ Rectangle cell(int32_t at) { return {float(at) * CELL, 0, CELL, CELL}; }
 
 Vector2 lerp(Vector2 a, Vector2 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
-// Whether a binding listens to a pad
-bool frompad(const orrery::binding& b) { return b.kind == orrery::BINDPAD || b.kind == orrery::BINDAXIS; }
-
 struct title : orrery::scene {
     ui::label name{LOOK, 0, 40, WIDTH, 50, "Delve", ui::CENTER};
     ui::button play{LOOK, 180, 110, 120, 28, "Play"};
@@ -545,14 +542,9 @@ struct setup : orrery::scene {
             status.content = "Cancelled";
             return;
         }
-        for (const orrery::binding& old : app.controls.bindings(a))
-            if (frompad(old) == frompad(b)) app.controls.unbind(a, old);
-        const int32_t other = app.controls.bind(a, b);
+        const int32_t other = app.controls.rebind(a, b);
         status.content = orrery::inputname(b) + " is " + app.controls.name(a);
-        if (other != orrery::actions::NONE) {
-            app.controls.unbind(other, b);
-            status.content += ", no longer " + app.controls.name(other);
-        }
+        if (other != orrery::actions::NONE) status.content += ", no longer " + app.controls.name(other);
         app.say("bind %s %s", app.controls.name(a).c_str(), orrery::inputtext(b).c_str());
         refresh();
     }
