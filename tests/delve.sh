@@ -10,14 +10,9 @@ set -u
 # shellcheck source-path=SCRIPTDIR source=script.sh
 . "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
 
-wrap=()
-patience=30  # Seconds any one thing may take to happen
-if [ "${2:-}" = "--memcheck" ]; then
-  # shellcheck source=valgrind.sh
-  . "$here/valgrind.sh"
-  wrap=("${memcheck[@]}")
-  patience=240
-fi
+title='^orrery: delve$'
+# shellcheck source=player.sh
+. "$here/player.sh" "$@"
 
 # Where the widgets are, in window pixels: the 480 x 270 screen shown twice its size
 PLAY=(480 248)
@@ -27,36 +22,12 @@ MUSICMIDDLE=(500 92)  # The music slider's middle: 50%
 REBINDFIRE=(840 358)
 BACK=(840 508)
 
-# Starts a session in the background: pid and id (its window) are set, its log is NAME.out
-start() {
-  name=$1
-  shift
-  launch "$work/$name" "${wrap[@]}" "$bin" --log "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null
-  id=$(titledwindow "$pid" '^orrery: delve$' $patience)
-  [ -n "$id" ] && return 0
-  fail "$name: no window; it said: $(grep -v '^==' "$work/$name.err" | tail -n 5)"
-  kill "$pid" 2>/dev/null
-  return 1
-}
-
-# Waits for the Nth log line matching PATTERN
-expect() {
-  waitlines "$work/$name.out" "$1" "${2:-1}" $patience && return 0
-  fail "$name: no line '$1' (number ${2:-1}); the log so far: $(tail -n 20 "$work/$name.out" | tr '\n' '|'); standard error ends: $(grep -v '^==' "$work/$name.err" | tail -n 5)"
-  return 1
-}
-
 # A key held for a moment, so the game sees it down in a tick
 press() {
   xdotool windowfocus --sync "$id"
   xdotool keydown "$1"
   sleep 0.2
   xdotool keyup "$1"
-}
-
-clickat() {
-  xdotool mousemove --window "$id" "$1" "$2"
-  xdotool click 1
 }
 
 # The hero walks right while the key is held, and says where it stopped
@@ -74,17 +45,8 @@ walk() {
   last=$x
 }
 
-# Escape on the title closes the window: the session must then end by itself, cleanly
-finish() {
-  pressescape "$id"
-  exitstatus "$work/$name" $patience "$name to end after Escape on the title"
-  local rc=$?
-  [ $rc -eq 0 ] || fail "$name: exit status $rc; $(grep -m1 -A25 -E 'Invalid|uninitialised|Conditional|definitely lost in|ERROR: |runtime error' "$work/$name.err")"
-  # Nothing on standard output but the log's own lines
-  local stray
-  stray=$(grep -vE '^(scene (title|play|settings)|scene (over|won) score [0-9]+|fire|kill score [0-9]+|gem score [0-9]+ left [0-9]+|heart health [1-3]|hurt health [0-2]|death lives [0-2]|respawn|paused|resumed|stop [0-9]+ [0-9]+|capture [a-z]+|bind [a-z]+ .+|(music|effects) [01]\.[0-9])$' "$work/$name.out")
-  [ -z "$stray" ] || fail "$name: standard output has more than the log: $(head -n 3 <<<"$stray")"
-}
+# Nothing on standard output but the log's own lines
+LINES='^(scene (title|play|settings)|scene (over|won) score [0-9]+|fire|kill score [0-9]+|gem score [0-9]+ left [0-9]+|heart health [1-3]|hurt health [0-2]|death lives [0-2]|respawn|paused|resumed|stop [0-9]+ [0-9]+|capture [a-z]+|bind [a-z]+ .+|(music|effects) [01]\.[0-9])$'
 
 # A player plays: walks, fires, pauses and resumes, then in the settings halves the music
 # and rebinds fire to F, and fires with F
@@ -102,7 +64,7 @@ if start played --seed 1; then
     clickat "${PLAY[@]}" && expect '^scene play$' 2 &&
     press f && expect '^fire$' 2 &&
     press Escape && expect '^scene title$' 4
-  finish
+  finish "$LINES"
 fi
 
 # What the settings scene changed is in the file, and a second run plays by it: F fires
@@ -112,7 +74,7 @@ grep -qx 'binding = fire F' "$kept" || fail "the kept settings hold no binding o
 if start again --seed 1; then
   expect '^scene title$' && clickat "${PLAY[@]}" && expect '^scene play$' && press f && expect '^fire$' &&
     press Escape && expect '^scene title$' 2
-  finish
+  finish "$LINES"
   grep -qx 'music = 0.5' "$kept" || fail "again: the music's volume was not kept: $(tr '\n' '|' <"$kept")"
 fi
 
@@ -120,14 +82,10 @@ fi
 if start autoplay --autoplay --seed 1; then
   expect '^scene play$' && expect '^kill score [0-9]+$' && expect '^gem score [0-9]+ left 39$' &&
     expect '^death lives 2$' && expect '^respawn$' && press Escape && expect '^scene title$' 2
-  finish
+  finish "$LINES"
 fi
 
-if [ ${#wrap[@]} -gt 0 ]; then
-  for name in played again autoplay; do
-    grep -q 'ERROR SUMMARY: 0 errors' "$work/$name.err" || fail "$name: memcheck reported errors"
-  done
-fi
+memcheckclean played again autoplay
 
 [ $failures -eq 0 ] && echo "delve: all checks passed"
 exit $((failures > 0))
