@@ -11,10 +11,13 @@
 #include <orrery/scenes/camera>   // Required for: orrery::nodes::camera
 #include <orrery/scenes/group>    // Required for: orrery::nodes::group
 #include <orrery/scenes/node2d>   // Required for: orrery::nodes::colored
+#include <orrery/scenes/particles>  // Required for: orrery::nodes::particles
 #include <orrery/scenes/scene>    // Required for: orrery::scene
 #include <orrery/scenes/sprite>   // Required for: orrery::nodes::sprite
 #include <orrery/scenes/tiled>    // Required for: orrery::nodes::tiled
 #include <orrery/scenes/widgets>  // Required for: orrery::nodes::button, slider, label
+#include <orrery/timer>           // Required for: orrery::timers
+#include <orrery/tween>           // Required for: orrery::tweens
 
 #include "simulation.h"
 
@@ -29,18 +32,20 @@ orrery::theme* const LOOK = orrery::DEFAULT;
 constexpr Color BACKDROP{28, 24, 36, 255};
 constexpr Color VEIL{0, 0, 0, 150};          // Over the level while paused
 constexpr Color HUDBACK{0, 0, 0, 160};       // Behind the HUD's line
-constexpr Color HURTTINT{255, 80, 80, 255};  // The hero while no slime can hurt it, every other beat
+constexpr Color HURTTINT{255, 60, 60, 255};  // The hero's flash at a hit, fading back to white
 constexpr int32_t AUTOSTART = TICKRATE / 2;  // Ticks the title shows before the autoplay presses Play
 constexpr const char* SHEET = "sprites.png";
 constexpr float CELL = 16;             // A sprite's cell on the sheet
 constexpr float VOLUMESTEP = 0.1f;     // The sliders' notches
 constexpr float MUSICFADE = 0.5f;      // Seconds the music takes to come in
-constexpr int32_t MAXSPARKS = 96;      // The sparks' pool
-constexpr int32_t SPARKLIFE = 20;      // Ticks a spark lives
+constexpr int32_t MAXSPARKS = 256;     // The sparks' pool
+constexpr double FLASH = 0.5;          // Seconds a hit's flash takes to fade
+constexpr double COUNTUP = 0.6;        // Seconds the score shown takes to reach the score
+constexpr double NOTICE = 1.5;         // Seconds a notice stays on the HUD
 constexpr float SHAKE = 4;             // Screen pixels a fall jolts the view by
 constexpr int32_t SLIMEFRAME = 20;     // Ticks each of a slime's two frames shows
 constexpr int32_t STEPFRAME = 8;       // Ticks each of the hero's two steps shows
-enum sheetcell : int32_t { HERO, HEROSTEP, SLIME, SLIMESQUASH, GEMCELL, HEARTCELL, BOLTCELL, SPARKCELL };
+enum sheetcell : int32_t { HERO, HEROSTEP, SLIME, SLIMESQUASH, GEMCELL, HEARTCELL, BOLTCELL };
 
 Rectangle cell(int32_t at) { return {float(at) * CELL, 0, CELL, CELL}; }
 
@@ -76,26 +81,29 @@ struct title : orrery::scene {
     }
 };
 
-// A spark: a dot flying from a burst, fading as it slows
-struct spark {
-    Vector2 pos, last, velocity;
-    Color tint;
-    int32_t life = 0;  // Ticks left; 0 is a free slot
-};
-
 // The play scene's state, shared by the nodes that step and draw it
 struct match {
     game& app;
     simulation rules;
     autopilot pilot;
     ui::camera cam;
-    spark sparks[MAXSPARKS]{};
-    orrery::random dice;  // The sparks' headings
+    ui::particles sparks;  // Bursts where bolts end, slimes burst, gems go and the hero falls
+    orrery::tweens fx;     // The hero's flash and the score counting up
+    orrery::timers later;  // The HUD's notices going
+    Color tint = WHITE;    // The hero's, flashed at a hit
+    float shown = 0;       // The score the HUD shows, on its way to the score
+    orrery::tween counting;  // Moving shown
     bool paused = false;
     bool mouse = false;  // The pointer aims, since it last moved
     bool moving = false;  // The hero moved in the last step
 
-    match(game& a, uint64_t seed) : app(a), rules(a.level, seed), pilot(rules), dice(seed) {}
+    match(game& a, uint64_t seed) : app(a), rules(a.level, seed), pilot(rules), sparks(MAXSPARKS, seed) {
+        sparks.life = {0.2f, 0.45f};
+        sparks.drag = 0.9f;
+        sparks.size = {2, 4};
+        sparks.tickseconds = fx.tickseconds = later.tickseconds = a.tickseconds();
+        sparks.blend.app = fx.blend.app = &a;
+    }
 
     // How far between the last step and the next to draw: held at the last while paused
     float alpha() const { return paused ? 1.0f : static_cast<float>(app.tickalpha()); }
@@ -117,23 +125,12 @@ struct match {
         return c;
     }
 
-    void burst(Vector2 from, int32_t count, float speed, Color tint) {
-        for (spark& s : sparks) {
-            if (count == 0) return;
-            if (s.life > 0) continue;
-            const float angle = dice.uniform(0, 2 * PI), v = dice.uniform(speed / 3, speed);
-            s = {from, from, {v * std::cos(angle), v * std::sin(angle)}, tint, SPARKLIFE};
-            count--;
-        }
-    }
-    void movesparks() {
-        for (spark& s : sparks) {
-            s.last = s.pos;
-            if (s.life == 0) continue;
-            s.life--;
-            s.pos = {s.pos.x + s.velocity.x / TICKRATE, s.pos.y + s.velocity.y / TICKRATE};
-            s.velocity = {s.velocity.x * 0.9f, s.velocity.y * 0.9f};
-        }
+    void burst(Vector2 from, int32_t count, float speed, Color colour) {
+        sparks.pos = from;
+        sparks.speed = {speed / 3, speed};
+        sparks.colour = colour;
+        sparks.endcolour = {colour.r, colour.g, colour.b, 0};
+        sparks.burst(count);
     }
     // Where a sound at a world point is panned: by where it shows on the screen
     float pan(Vector2 world) const { return std::clamp(cam.toscreen(world).x / WIDTH * 2 - 1, -1.0f, 1.0f); }
@@ -193,28 +190,7 @@ struct bolts : ui::batch {
     }
 };
 
-struct sparks : ui::batch {
-    const match& m;
-    sparks(const match& on, const Texture2D* sheet) : batch(sheet), m(on) {
-        sprites.resize(MAXSPARKS);
-        for (item& it : sprites) it.source = cell(SPARKCELL);
-    }
-    void draw() override {
-        for (int32_t i = 0; i < MAXSPARKS; i++) {
-            const spark& s = m.sparks[i];
-            item& it = sprites[size_t(i)];
-            const Vector2 at = lerp(s.last, s.pos, m.alpha());
-            it.pos = {at.x - CELL / 2, at.y - CELL / 2};
-            it.scale = s.life > 0 ? Vector2{1, 1} : Vector2{0, 0};
-            it.tint = s.tint;
-            it.tint.a = static_cast<unsigned char>(255 * s.life / SPARKLIFE);
-        }
-        batch::draw();
-    }
-};
-
-// The hero: walks in two steps, faces where it goes, flashes while no slime can hurt it,
-// and is gone while fallen
+// The hero: walks in two steps, faces where it goes, flashes at a hit, and is gone while fallen
 struct hero : ui::sprite {
     const match& m;
     hero(const match& on, const Texture2D* sheet) : m(on) {
@@ -228,7 +204,7 @@ struct hero : ui::sprite {
         pos = heroat(m.at(r.hero));
         source = cell(m.moving && r.ticks / STEPFRAME % 2 == 1 ? HEROSTEP : HERO);
         flipx = r.facing.x < 0;
-        tint = r.mercy > 0 && r.mercy / 6 % 2 == 1 ? HURTTINT : WHITE;
+        tint = m.tint;
         sprite::draw();
     }
     Vector2 heroat(Vector2 corner) const {
@@ -273,11 +249,20 @@ struct referee : ui::node {
     match& m;
     pausemenu& menu;
     ui::text &score, &gems, &lives;
-    referee(match& on, pausemenu& p, ui::text& s, ui::text& g, ui::text& l)
-        : m(on), menu(p), score(s), gems(g), lives(l) {
+    ui::label& notice;
+    orrery::timer clearing;  // The notice's going
+    referee(match& on, pausemenu& p, ui::text& s, ui::text& g, ui::text& l, ui::label& n)
+        : m(on), menu(p), score(s), gems(g), lives(l), notice(n) {
         menu.resume.onclick = [this] { pause(false); };
         menu.quit.onclick = [this] { m.app.totitle(); };
         showscore();
+    }
+
+    // A line in the middle of the HUD for a moment
+    void tell(const char* words) {
+        notice.content = words;
+        m.later.cancel(clearing);
+        clearing = m.later.afterseconds(NOTICE, [this] { notice.content.clear(); });
     }
 
     void pause(bool on) {
@@ -288,7 +273,7 @@ struct referee : ui::node {
         m.app.say(on ? "paused" : "resumed");
     }
     void showscore() {
-        example::show(score.content, "Score %d", m.rules.score);
+        example::show(score.content, "Score %d", static_cast<int32_t>(m.shown + 0.5f));
         example::show(gems.content, "Gems left %d", m.rules.gems);
         example::show(lives.content, "Lives %d", m.rules.lives);
     }
@@ -307,7 +292,6 @@ struct referee : ui::node {
         if (m.paused) return;
         const controls c = app.options.autoplay ? m.pilot.steer(m.rules) : m.player();
         const int32_t count = m.rules.step(c);
-        m.movesparks();
         const bool moved = m.rules.hero.pos.x != m.rules.hero.last.x || m.rules.hero.pos.y != m.rules.hero.last.y;
         if (m.moving && !moved) {
             const Vector2 at = m.rules.herocentre();
@@ -316,7 +300,11 @@ struct referee : ui::node {
         m.moving = moved;
         for (int32_t i = 0; i < count; i++)
             if (!answer(m.rules.events[i])) return;  // This scene ended there
-        if (count > 0) showscore();
+        if (count > 0 && static_cast<float>(m.rules.score) != m.shown) {
+            m.counting.cancel();
+            m.counting = m.fx.to(m.shown, static_cast<float>(m.rules.score), COUNTUP, orrery::QUADOUT);
+        }
+        showscore();
     }
     // One event's sound, sparks and line; false once the game is over
     bool answer(const event& e) {
@@ -339,6 +327,7 @@ struct referee : ui::node {
                 orrery::audio::play(app.sounds.gem, 1, pan);
                 m.burst(e.at, 8, 70, Color{80, 220, 240, 255});
                 app.say("gem score %d left %d", e.score, e.gems);
+                if (e.gems == 1) tell("One gem left");
                 break;
             case HEART:
                 orrery::audio::play(app.sounds.heart, 1, pan);
@@ -347,12 +336,14 @@ struct referee : ui::node {
             case HURT:
                 orrery::audio::play(app.sounds.hurt, 1, pan);
                 m.cam.shake(SHAKE / 2, 0.2);
+                m.fx.fromto(m.tint, HURTTINT, WHITE, FLASH, orrery::QUADIN);
                 app.say("hurt health %d", e.health);
                 break;
             case DEATH:
                 orrery::audio::play(app.sounds.death, 1, pan);
                 m.cam.shake(SHAKE, 0.5);
-                m.burst(e.at, 16, 80, Color{60, 120, 220, 255});
+                m.burst(e.at, 24, 80, Color{60, 120, 220, 255});
+                if (e.lives > 0) tell(e.lives == 1 ? "Last life" : "Fallen");
                 app.say("death lives %d", e.lives);
                 break;
             case RESPAWN:
@@ -377,13 +368,13 @@ struct play : orrery::scene {
     slimes crowd;
     hero me;
     bolts shots;
-    sparks burst;
     ui::group hud;
     ui::colored backing{HUDBACK, 0, 0, WIDTH, 18};
     ui::text score{nullptr, LOOK, 6, 4, 0, 0, 10, ""};
     ui::text gems{nullptr, LOOK, 120, 4, 0, 0, 10, ""};
     ui::text lives{nullptr, LOOK, 260, 4, 0, 0, 10, ""};
     hearts health;
+    ui::label notice{LOOK, 0, 40, WIDTH, 20, "", ui::CENTER};
     pausemenu menu;
     referee ref;
 
@@ -394,9 +385,8 @@ struct play : orrery::scene {
           crowd(m, app.store.texture(SHEET)),
           me(m, app.store.texture(SHEET)),
           shots(m, app.store.texture(SHEET)),
-          burst(m, app.store.texture(SHEET)),
           health(m, app.store.texture(SHEET)),
-          ref(m, menu, score, gems, lives) {
+          ref(m, menu, score, gems, lives, notice) {
         clear = BACKDROP;
         view = &app.screen;
         ground.map = &app.level;
@@ -404,7 +394,8 @@ struct play : orrery::scene {
         ground.tickseconds = app.tickseconds();
         me.tickseconds = app.tickseconds();
         ui::camera& cam = m.cam;
-        cam.nodes = {&ground, &things, &crowd, &me, &shots, &burst};
+        // The tweens before the hero they flash; all three lists stop with the camera's pause
+        cam.nodes = {&m.fx, &m.later, &ground, &things, &crowd, &me, &shots, &m.sparks};
         cam.followed = &me;
         cam.aim = {CELL / 2, CELL / 2};
         cam.deadzone = {48, 27};
@@ -415,7 +406,8 @@ struct play : orrery::scene {
         me.tick();
         cam.target = cam.held({me.pos.x + cam.aim.x, me.pos.y + cam.aim.y});
         score.theme = gems.theme = lives.theme = LOOK;
-        hud.nodes = {&backing, &score, &gems, &lives, &health};
+        notice.fs = 16;
+        hud.nodes = {&backing, &score, &gems, &lives, &health, &notice};
         nodes = {&ref, &cam, &hud, &menu, &app.shot};
     }
     // Escape belongs to the game while it plays, not to raylib's close
