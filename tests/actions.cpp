@@ -266,8 +266,8 @@ TEST_F(actions, arebindreplacesitssideandtakestheinputfromtheother) {
         const char* after;  // write() once rebound to jump
         int32_t other;
     } cases[] = {
-        {"a key: the keys and the mouse go, the pad stays", orrery::key(KEY_J), "move -Left\njump Pad A\njump J\n",
-         orrery::actions::NONE},
+        {"a key: the keys and the mouse go, the pad stays", orrery::key(KEY_J),
+         "move -Left\njump Pad A\njump J\n", orrery::actions::NONE},
         {"a pad button: the pad's go, the keys stay", orrery::padbutton(GAMEPAD_BUTTON_RIGHT_FACE_LEFT),
          "move -Left\njump Space\njump Mouse Left\njump Pad X\n", orrery::actions::NONE},
         {"a stick: a pad's too", orrery::padaxis(GAMEPAD_AXIS_LEFT_Y, -1),

@@ -36,25 +36,35 @@ struct level {
         for (size_t y = 0; y < rows.size(); y++)
             for (size_t x = 0; x < rows[y].size(); x++) {
                 const char c = rows[y][x];
-                cells += std::string(c == '#' ? "2" : "1") + (x + 1 < rows[y].size() ? "," : y + 1 < rows.size() ? ",\n" : "\n");
-                const char* kind = c == '@' ? "spawn" : c == 's' ? "slime" : c == 'g' ? "gem" : c == 'h' ? "heart" : nullptr;
+                cells += std::string(c == '#' ? "2" : "1") + (x + 1 < rows[y].size() ? ","
+                                                              : y + 1 < rows.size()  ? ",\n"
+                                                                                     : "\n");
+                const char* kind = c == '@'   ? "spawn"
+                                   : c == 's' ? "slime"
+                                   : c == 'g' ? "gem"
+                                   : c == 'h' ? "heart"
+                                              : nullptr;
                 if (kind == nullptr) continue;
                 char line[160];
-                std::snprintf(line, sizeof line, "<object id=\"%d\" type=\"%s\" x=\"%g\" y=\"%g\"><point/></object>\n", id++,
+                std::snprintf(line, sizeof line,
+                              "<object id=\"%d\" type=\"%s\" x=\"%g\" y=\"%g\"><point/></object>\n", id++,
                               kind, (double(x) + 0.5) * TILE, (double(y) + 0.5) * TILE);
                 things += line;
             }
         const std::string tmx =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" width=\"" +
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.8\" orientation=\"orthogonal\" "
+            "width=\"" +
             std::to_string(rows[0].size()) + "\" height=\"" + std::to_string(rows.size()) +
             "\" tilewidth=\"16\" tileheight=\"16\">\n"
-            "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"2\" columns=\"2\">\n"
+            "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"2\" "
+            "columns=\"2\">\n"
             "<image source=\"none.png\" width=\"32\" height=\"16\"/>\n"
-            "<tile id=\"1\"><properties><property name=\"solid\" type=\"bool\" value=\"true\"/></properties></tile>\n"
+            "<tile id=\"1\"><properties><property name=\"solid\" type=\"bool\" "
+            "value=\"true\"/></properties></tile>\n"
             "</tileset>\n<layer id=\"1\" name=\"ground\" width=\"" +
             std::to_string(rows[0].size()) + "\" height=\"" + std::to_string(rows.size()) +
-            "\"><data encoding=\"csv\">\n" + cells + "</data></layer>\n<objectgroup id=\"2\" name=\"things\">\n" + things +
-            "</objectgroup>\n</map>\n";
+            "\"><data encoding=\"csv\">\n" + cells +
+            "</data></layer>\n<objectgroup id=\"2\" name=\"things\">\n" + things + "</objectgroup>\n</map>\n";
         const std::string file = scratch() + "level.tmx";
         FILE* f = std::fopen(file.c_str(), "wb");
         (void)std::fwrite(tmx.data(), 1, tmx.size(), f);
@@ -99,11 +109,13 @@ struct movecase {
 };
 
 TEST(delve, theherowalksatitsspeedandstopsflushonthewalls) {
+    // clang-format off
     level l({"##########",  // The spawn's middle is 40, 40: the hero's corner 35, 35
              "#........#",
              "#.@......#",
              "#........#",
              "##########"});
+    // clang-format on
     const delve::tuning t;
     const float step = t.herospeed / delve::TICKRATE, diagonal = step / std::sqrt(2.0f);
     const movecase cases[] = {
@@ -130,12 +142,14 @@ TEST(delve, theherowalksatitsspeedandstopsflushonthewalls) {
 }
 
 TEST(delve, wanderingslimesturnbackfromthewallsandneverenterthem) {
+    // clang-format off
     level l({"#######",
              "#@....#",
              "#.....#",
              "#...s.#",
              "#.....#",
              "#######"});
+    // clang-format on
     const struct {
         const char* name;
         Vector2 velocity;
@@ -164,9 +178,11 @@ TEST(delve, wanderingslimesturnbackfromthewallsandneverenterthem) {
 }
 
 TEST(delve, aslimechasesaheroinreachandwandersotherwise) {
+    // clang-format off
     level l({"###############",
              "#@...s.......s#",
              "###############"});
+    // clang-format on
     simulation s(l.map, 1);
     still(s);
     const Vector2 near = s.slimes[0].pos, far = s.slimes[1].pos;
@@ -177,9 +193,11 @@ TEST(delve, aslimechasesaheroinreachandwandersotherwise) {
 }
 
 TEST(delve, aslimehurtsonceandmercyholdsthenext) {
+    // clang-format off
     level l({"#######",
              "#@s...#",
              "#######"});
+    // clang-format on
     simulation s(l.map, 1);
     still(s);
     s.slimes[0].pos = s.hero.pos;
@@ -196,9 +214,11 @@ TEST(delve, aslimehurtsonceandmercyholdsthenext) {
 }
 
 TEST(delve, thelasthitofalifefellstheheroandherisesatthespawn) {
+    // clang-format off
     level l({"########",
              "#@....s#",
              "########"});
+    // clang-format on
     simulation s(l.map, 1);
     still(s);
     delve::controls right;
@@ -227,9 +247,11 @@ TEST(delve, thelasthitofalifefellstheheroandherisesatthespawn) {
 }
 
 TEST(delve, thelastlifelostendsthegameandstepsthenchangenothing) {
+    // clang-format off
     level l({"#####",
              "#@s.#",
              "#####"});
+    // clang-format on
     simulation s(l.map, 1);
     still(s);
     const std::vector<delve::eventkind> seen = run(s, 5000);
@@ -244,9 +266,11 @@ TEST(delve, thelastlifelostendsthegameandstepsthenchangenothing) {
 }
 
 TEST(delve, gemsscoreheartshealandthelastgemwins) {
+    // clang-format off
     level l({"#########",
              "#@h.g.g.#",
              "#########"});
+    // clang-format on
     simulation s(l.map, 1);
     EXPECT_EQ(s.gems, 2);
     delve::controls right;
@@ -272,10 +296,12 @@ TEST(delve, gemsscoreheartshealandthelastgemwins) {
 }
 
 TEST(delve, boltsslayslimesandendonwalls) {
+    // clang-format off
     level l({"################",
              "#@.......s.....#",
              "#..............#",
              "################"});
+    // clang-format on
     simulation s(l.map, 1);
     still(s);
     delve::controls fire;
@@ -300,9 +326,11 @@ TEST(delve, boltsslayslimesandendonwalls) {
 }
 
 TEST(delve, shotscooldownandthepoollimitsthem) {
+    // clang-format off
     level l({"##################################################################",
              "#@...............................................................#",
              "##################################################################"});
+    // clang-format on
     const struct {
         const char* name;
         int32_t cooldown, ticks, shots;
@@ -354,11 +382,13 @@ std::vector<delve::controls> record(simulation& played, int32_t ticks) {
 }
 
 TEST(delve, theautopilotwalksthemazetothegems) {
+    // clang-format off
     level l({"#########",
              "#@#...#g#",
              "#.#.#.#.#",
              "#...#...#",
              "#########"});
+    // clang-format on
     simulation s(l.map, 1);
     record(s, 20 * delve::TICKRATE);
     EXPECT_EQ(s.state, delve::WON);

@@ -373,7 +373,8 @@ int32_t actions::bind(int32_t a, const binding& b) {
 int32_t actions::rebind(int32_t a, const binding& b) {
     if (at(a) == nullptr || b.kind == UNBOUND) return NONE;
     std::vector<binding>& mine = list[size_t(a)].bindings;
-    mine.erase(std::remove_if(mine.begin(), mine.end(), [&b](const binding& m) { return m.frompad() == b.frompad(); }),
+    mine.erase(std::remove_if(mine.begin(), mine.end(),
+                              [&b](const binding& m) { return m.frompad() == b.frompad(); }),
                mine.end());
     const int32_t other = bind(a, b);
     if (other != NONE) unbind(other, b);
@@ -503,7 +504,8 @@ std::vector<std::string> actions::writelines() const {
     std::vector<std::string> out;
     for (const action& a : list) {
         if (a.bindings.empty()) out.push_back(a.name);
-        for (const binding& b : a.bindings) out.push_back(a.name + " " + inputtext(b));
+        std::transform(a.bindings.begin(), a.bindings.end(), std::back_inserter(out),
+                       [&a](const binding& b) { return a.name + " " + inputtext(b); });
     }
     return out;
 }

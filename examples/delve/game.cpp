@@ -3,21 +3,21 @@
 
 #include <raylib.h>  // Required for: InitWindow(), SetConfigFlags(), SetExitKey(), DrawTexturePro(), ...
 
-#include <algorithm>              // Required for: std::clamp()
-#include <cmath>                  // Required for: std::isfinite()
-#include <cstdint>                // Required for: INT32_MAX
-#include <orrery/input>           // Required for: orrery::input::current(), pointer()
-#include <orrery/scenes/batch>    // Required for: orrery::nodes::batch
-#include <orrery/scenes/camera>   // Required for: orrery::nodes::camera
-#include <orrery/scenes/group>    // Required for: orrery::nodes::group
-#include <orrery/scenes/node2d>   // Required for: orrery::nodes::colored
+#include <algorithm>                // Required for: std::clamp()
+#include <cmath>                    // Required for: std::isfinite(), std::lround()
+#include <cstdint>                  // Required for: INT32_MAX
+#include <orrery/input>             // Required for: orrery::input::current(), pointer()
+#include <orrery/scenes/batch>      // Required for: orrery::nodes::batch
+#include <orrery/scenes/camera>     // Required for: orrery::nodes::camera
+#include <orrery/scenes/group>      // Required for: orrery::nodes::group
+#include <orrery/scenes/node2d>     // Required for: orrery::nodes::colored
 #include <orrery/scenes/particles>  // Required for: orrery::nodes::particles
-#include <orrery/scenes/scene>    // Required for: orrery::scene
-#include <orrery/scenes/sprite>   // Required for: orrery::nodes::sprite
-#include <orrery/scenes/tiled>    // Required for: orrery::nodes::tiled
-#include <orrery/scenes/widgets>  // Required for: orrery::nodes::button, slider, label
-#include <orrery/timer>           // Required for: orrery::timers
-#include <orrery/tween>           // Required for: orrery::tweens
+#include <orrery/scenes/scene>      // Required for: orrery::scene
+#include <orrery/scenes/sprite>     // Required for: orrery::nodes::sprite
+#include <orrery/scenes/tiled>      // Required for: orrery::nodes::tiled
+#include <orrery/scenes/widgets>    // Required for: orrery::nodes::button, slider, label
+#include <orrery/timer>             // Required for: orrery::timers
+#include <orrery/tween>             // Required for: orrery::tweens
 
 #include "simulation.h"
 
@@ -35,16 +35,16 @@ constexpr Color HUDBACK{0, 0, 0, 160};       // Behind the HUD's line
 constexpr Color HURTTINT{255, 60, 60, 255};  // The hero's flash at a hit, fading back to white
 constexpr int32_t AUTOSTART = TICKRATE / 2;  // Ticks the title shows before the autoplay presses Play
 constexpr const char* SHEET = "sprites.png";
-constexpr float CELL = 16;             // A sprite's cell on the sheet
-constexpr float VOLUMESTEP = 0.1f;     // The sliders' notches
-constexpr float MUSICFADE = 0.5f;      // Seconds the music takes to come in
-constexpr int32_t MAXSPARKS = 256;     // The sparks' pool
-constexpr double FLASH = 0.5;          // Seconds a hit's flash takes to fade
-constexpr double COUNTUP = 0.6;        // Seconds the score shown takes to reach the score
-constexpr double NOTICE = 1.5;         // Seconds a notice stays on the HUD
-constexpr float SHAKE = 4;             // Screen pixels a fall jolts the view by
-constexpr int32_t SLIMEFRAME = 20;     // Ticks each of a slime's two frames shows
-constexpr int32_t STEPFRAME = 8;       // Ticks each of the hero's two steps shows
+constexpr float CELL = 16;          // A sprite's cell on the sheet
+constexpr float VOLUMESTEP = 0.1f;  // The sliders' notches
+constexpr float MUSICFADE = 0.5f;   // Seconds the music takes to come in
+constexpr int32_t MAXSPARKS = 256;  // The sparks' pool
+constexpr double FLASH = 0.5;       // Seconds a hit's flash takes to fade
+constexpr double COUNTUP = 0.6;     // Seconds the score shown takes to reach the score
+constexpr double NOTICE = 1.5;      // Seconds a notice stays on the HUD
+constexpr float SHAKE = 4;          // Screen pixels a fall jolts the view by
+constexpr int32_t SLIMEFRAME = 20;  // Ticks each of a slime's two frames shows
+constexpr int32_t STEPFRAME = 8;    // Ticks each of the hero's two steps shows
 enum sheetcell : int32_t { HERO, HEROSTEP, SLIME, SLIMESQUASH, GEMCELL, HEARTCELL, BOLTCELL };
 
 Rectangle cell(int32_t at) { return {float(at) * CELL, 0, CELL, CELL}; }
@@ -56,7 +56,8 @@ struct title : orrery::scene {
     ui::button play{LOOK, 180, 110, 120, 28, "Play"};
     ui::button setup{LOOK, 180, 148, 120, 28, "Settings"};
     ui::label best{LOOK, 0, 190, WIDTH, 20, "", ui::CENTER};
-    ui::label hint{LOOK, 0, 230, WIDTH, 16, "Move: arrows, WASD, stick   Fire: Space, click, A   Pause: P, Start",
+    ui::label hint{LOOK,      0,  230,
+                   WIDTH,     16, "Move: arrows, WASD, stick   Fire: Space, click, A   Pause: P, Start",
                    ui::CENTER};
     ui::focus ring;  // Tab walks Play and Settings
     example::autoclick autostart;
@@ -87,14 +88,14 @@ struct match {
     simulation rules;
     autopilot pilot;
     ui::camera cam;
-    ui::particles sparks;  // Bursts where bolts end, slimes burst, gems go and the hero falls
-    orrery::tweens fx;     // The hero's flash and the score counting up
-    orrery::timers later;  // The HUD's notices going
-    Color tint = WHITE;    // The hero's, flashed at a hit
-    float shown = 0;       // The score the HUD shows, on its way to the score
+    ui::particles sparks;    // Bursts where bolts end, slimes burst, gems go and the hero falls
+    orrery::tweens fx;       // The hero's flash and the score counting up
+    orrery::timers later;    // The HUD's notices going
+    Color tint = WHITE;      // The hero's, flashed at a hit
+    float shown = 0;         // The score the HUD shows, on its way to the score
     orrery::tween counting;  // Moving shown
     bool paused = false;
-    bool mouse = false;  // The pointer aims, since it last moved
+    bool mouse = false;   // The pointer aims, since it last moved
     bool moving = false;  // The hero moved in the last step
 
     match(game& a, uint64_t seed) : app(a), rules(a.level, seed), pilot(rules), sparks(MAXSPARKS, seed) {
@@ -143,19 +144,23 @@ struct pickups : ui::batch {
         sprites.resize(on.rules.pickups.size());
         for (size_t i = 0; i < sprites.size(); i++) {
             const pickup& p = on.rules.pickups[i];
-            sprites[i].pos = {p.pos.x - (CELL - on.rules.t.pickup) / 2, p.pos.y - (CELL - on.rules.t.pickup) / 2};
+            sprites[i].pos = {p.pos.x - (CELL - on.rules.t.pickup) / 2,
+                              p.pos.y - (CELL - on.rules.t.pickup) / 2};
             sprites[i].source = cell(p.heart ? HEARTCELL : GEMCELL);
         }
     }
     void tick() override {
-        for (size_t i = 0; i < sprites.size(); i++) sprites[i].scale = m.rules.pickups[i].taken ? Vector2{0, 0} : Vector2{1, 1};
+        for (size_t i = 0; i < sprites.size(); i++)
+            sprites[i].scale = m.rules.pickups[i].taken ? Vector2{0, 0} : Vector2{1, 1};
     }
 };
 
 // Every slime, slain ones left out: the batch culls those off screen
 struct slimes : ui::batch {
     const match& m;
-    slimes(const match& on, const Texture2D* sheet) : batch(sheet), m(on) { sprites.resize(on.rules.slimes.size()); }
+    slimes(const match& on, const Texture2D* sheet) : batch(sheet), m(on) {
+        sprites.resize(on.rules.slimes.size());
+    }
     void draw() override {
         const float inset = (CELL - m.rules.t.slime) / 2;
         for (size_t i = 0; i < sprites.size(); i++) {
@@ -223,7 +228,8 @@ struct hearts : ui::node {
     void exit() override {}
     void draw() override {
         for (int32_t i = 0; i < m.rules.health; i++)
-            DrawTexturePro(*sheet, cell(HEARTCELL), {WIDTH - 4 - CELL * float(i + 1), 1, CELL, CELL}, {0, 0}, 0, WHITE);
+            DrawTexturePro(*sheet, cell(HEARTCELL), {WIDTH - 4 - CELL * float(i + 1), 1, CELL, CELL}, {0, 0},
+                           0, WHITE);
     }
 };
 
@@ -273,7 +279,7 @@ struct referee : ui::node {
         m.app.say(on ? "paused" : "resumed");
     }
     void showscore() {
-        example::show(score.content, "Score %d", static_cast<int32_t>(m.shown + 0.5f));
+        example::show(score.content, "Score %d", static_cast<int32_t>(std::lround(m.shown)));
         example::show(gems.content, "Gems left %d", m.rules.gems);
         example::show(lives.content, "Lives %d", m.rules.lives);
     }
@@ -292,7 +298,8 @@ struct referee : ui::node {
         if (m.paused) return;
         const controls c = app.options.autoplay ? m.pilot.steer(m.rules) : m.player();
         const int32_t count = m.rules.step(c);
-        const bool moved = m.rules.hero.pos.x != m.rules.hero.last.x || m.rules.hero.pos.y != m.rules.hero.last.y;
+        const bool moved =
+            m.rules.hero.pos.x != m.rules.hero.last.x || m.rules.hero.pos.y != m.rules.hero.last.y;
         if (m.moving && !moved) {
             const Vector2 at = m.rules.herocentre();
             app.say("stop %.0f %.0f", static_cast<double>(at.x), static_cast<double>(at.y));
@@ -470,7 +477,8 @@ struct setup : orrery::scene {
             }
             r.rebind.onclick = [this, i] {
                 waiting = i;
-                app.controls.capture(orrery::BINDKEY | orrery::BINDMOUSE | orrery::BINDPAD | orrery::BINDAXIS);
+                app.controls.capture(orrery::BINDKEY | orrery::BINDMOUSE | orrery::BINDPAD |
+                                     orrery::BINDAXIS);
                 app.say("capture %s", app.controls.name(i).c_str());
                 status.content = "Press an input for " + app.controls.name(i) + " (Escape: cancel)";
             };
@@ -483,15 +491,18 @@ struct setup : orrery::scene {
         refresh();
     }
     // A volume slider with its caption: it sets its bus as it moves
-    void slider(ui::label& caption, ui::slider& s, const char* what, float& value, int32_t bus, const char* logged) {
+    void slider(ui::label& caption, ui::slider& s, const char* what, float& value, int32_t bus,
+                const char* logged) {
         caption.fs = 10;
         s.value = value;
         s.group = &ring;
-        example::show(caption.content, (std::string(what) + " %.0f%%").c_str(), static_cast<double>(value) * 100);
+        example::show(caption.content, (std::string(what) + " %.0f%%").c_str(),
+                      static_cast<double>(value) * 100);
         s.onchange = [this, &caption, &value, what, bus, logged](float v) {
             value = v;
             orrery::audio::setvolume(bus, v);
-            example::show(caption.content, (std::string(what) + " %.0f%%").c_str(), static_cast<double>(v) * 100);
+            example::show(caption.content, (std::string(what) + " %.0f%%").c_str(),
+                          static_cast<double>(v) * 100);
             app.say("%s %.1f", logged, static_cast<double>(v));
         };
         nodes.push_back(&caption);
@@ -511,7 +522,8 @@ struct setup : orrery::scene {
     void refresh() {
         for (int32_t i = 0; i <= BACK; i++) {
             std::string words;
-            for (const orrery::binding& b : app.controls.bindings(i)) words += (words.empty() ? "" : ", ") + orrery::inputname(b);
+            for (const orrery::binding& b : app.controls.bindings(i))
+                words += (words.empty() ? "" : ", ") + orrery::inputname(b);
             rows[i].bound.content = words;
         }
     }
@@ -580,8 +592,8 @@ void game::boot() {
     InitWindow(2 * WIDTH, 2 * HEIGHT, "orrery: delve");
     SetTargetFPS(options.fps);
     // In orrery::assetdir(), put there by examples/CMakeLists.txt
-    sounds = {store.sound("fire.wav"),  store.sound("kill.wav"),  store.sound("gem.wav"),
-              store.sound("heart.wav"), store.sound("hurt.wav"),  store.sound("death.wav"),
+    sounds = {store.sound("fire.wav"),  store.sound("kill.wav"), store.sound("gem.wav"),
+              store.sound("heart.wav"), store.sound("hurt.wav"), store.sound("death.wav"),
               store.sound("over.wav"),  store.music("delve.wav")};
     orrery::audio::setvoices(sounds.fire, 8);
     orrery::audio::setvoices(sounds.kill, 8);

@@ -41,14 +41,14 @@ class game : public orrery::program {
 public:
     settings options;
     orrery::actions controls{"up", "down", "left", "right", "fire", "pause", "back"};  // Keys, mouse and pad
-    example::capture shot;        // Last in every scene
+    example::capture shot;                                                             // Last in every scene
     orrery::view screen{WIDTH, HEIGHT};
-    float music = 0.6f;           // The settings' sliders: the music's and the effects' buses
+    float music = 0.6f;  // The settings' sliders: the music's and the effects' buses
     float effects = 1;
-    int32_t best = 0;             // Best score of every run
-    int32_t games = 0;            // Games started
-    orrery::assets store;         // The pictures and sounds, loaded once for every game
-    orrery::tilemap level;        // Loaded once; each game plays a fresh simulation of it
+    int32_t best = 0;       // Best score of every run
+    int32_t games = 0;      // Games started
+    orrery::assets store;   // The pictures and sounds, loaded once for every game
+    orrery::tilemap level;  // Loaded once; each game plays a fresh simulation of it
     // What the game plays, from the store: silence where a file is bad or there is no device
     struct {
         orrery::effect *fire, *kill, *gem, *heart, *hurt, *death, *over;

@@ -1,7 +1,7 @@
 // Delve's rules
 #include "simulation.h"
 
-#include <algorithm>  // Required for: std::clamp(), std::count_if()
+#include <algorithm>  // Required for: std::clamp(), std::count_if(), std::any_of(), std::fill()
 #include <cmath>      // Required for: std::sqrt(), std::cos(), std::sin(), std::floor(), std::fabs(), ...
 
 namespace delve {
@@ -54,7 +54,8 @@ simulation::simulation(const orrery::tilemap& map, uint64_t seed, const tuning& 
 }
 
 int32_t simulation::alive() const {
-    return static_cast<int32_t>(std::count_if(slimes.begin(), slimes.end(), [](const slime& s) { return s.alive; }));
+    return static_cast<int32_t>(
+        std::count_if(slimes.begin(), slimes.end(), [](const slime& s) { return s.alive; }));
 }
 
 void simulation::emit(eventkind kind, Vector2 at) {
@@ -91,8 +92,8 @@ void simulation::movehero(const controls& in) {
     if (m.x == 0 && m.y == 0) return;
     const float l = length(m);
     facing = {m.x / l, m.y / l};
-    const float step = t.herospeed / TICKRATE;
-    hero.pos = level.sweep(herobox(), {m.x * step, m.y * step}).pos;
+    const float pace = t.herospeed / TICKRATE;
+    hero.pos = level.sweep(herobox(), {m.x * pace, m.y * pace}).pos;
 }
 
 void simulation::fire(const controls& in) {
@@ -179,11 +180,9 @@ void simulation::touch() {
         return;
     }
     if (mercy > 0) return;
-    for (const slime& s : slimes)
-        if (s.alive && CheckCollisionRecs(me, slimebox(s))) {
-            hurt();
-            return;
-        }
+    if (std::any_of(slimes.begin(), slimes.end(),
+                    [&](const slime& s) { return s.alive && CheckCollisionRecs(me, slimebox(s)); }))
+        hurt();
 }
 
 void simulation::hurt() {
@@ -218,7 +217,8 @@ int32_t autopilot::cell(Vector2 p) const {
 }
 
 Vector2 autopilot::centre(int32_t c) const {
-    return {(float(c % columns) + 0.5f) * tile.x, (float(c / columns) + 0.5f) * tile.y};
+    const int32_t row = c / columns;
+    return {(float(c % columns) + 0.5f) * tile.x, (float(row) + 0.5f) * tile.y};
 }
 
 void autopilot::plan(const simulation& s) {
@@ -261,7 +261,8 @@ controls autopilot::steer(const simulation& s) {
     if (!path.empty()) {
         const Vector2 at = centre(path.back());
         const float step = s.t.herospeed / TICKRATE;
-        c.move = {std::clamp((at.x - me.x) / step, -1.0f, 1.0f), std::clamp((at.y - me.y) / step, -1.0f, 1.0f)};
+        c.move = {std::clamp((at.x - me.x) / step, -1.0f, 1.0f),
+                  std::clamp((at.y - me.y) / step, -1.0f, 1.0f)};
     }
     // The nearest slime in reach, if any
     float nearest = s.t.reach * 1.5f;

@@ -45,7 +45,7 @@ struct tuning {
 
 // What the player does in one step
 struct controls {
-    Vector2 move{0, 0};  // Each axis in [-1, 1]; longer than 1 is cut to 1
+    Vector2 move{0, 0};   // Each axis in [-1, 1]; longer than 1 is cut to 1
     bool aiming = false;  // Whether to shoot at target rather than the way the hero faces
     Vector2 target{0, 0};
     bool fire = false;  // Shoots when the last shot has cooled down
@@ -114,8 +114,8 @@ struct simulation {
     int32_t mercy = 0;    // Ticks in which no slime hurts
     int32_t down = 0;     // Ticks until a fallen hero rises; 0 while up
     phase state = PLAYING;
-    uint64_t ticks = 0;  // Steps taken
-    int32_t killed = 0;  // Slimes slain
+    uint64_t ticks = 0;         // Steps taken
+    int32_t killed = 0;         // Slimes slain
     event events[MAXEVENTS]{};  // What the last step did, in order
     int32_t eventcount = 0;
 
@@ -151,12 +151,12 @@ struct autopilot {
 
 private:
     int32_t columns, rows;
-    Vector2 tile;                  // A cell's size
-    std::vector<bool> solid;       // Per cell, row by row: whether the hero cannot stand there
-    std::vector<int32_t> from;     // Per cell, the search's way back; -1 unseen
-    std::vector<int32_t> queue;    // The search's cells, sized once
-    std::vector<int32_t> path;     // Cells to walk, the next last
-    int32_t planned = -1;          // The tick the path was found at
+    Vector2 tile;                   // A cell's size
+    std::vector<bool> solid;        // Per cell, row by row: whether the hero cannot stand there
+    std::vector<int32_t> from;      // Per cell, the search's way back; -1 unseen
+    std::vector<int32_t> queue;     // The search's cells, sized once
+    std::vector<int32_t> path;      // Cells to walk, the next last
+    int32_t planned = -1;           // The tick the path was found at
     int32_t cell(Vector2 p) const;  // The cell of a point, or -1 outside the level
     Vector2 centre(int32_t c) const;
     void plan(const simulation& s);  // A path to the nearest wanted pickup
