@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Delve as a player runs it, on an Xvfb server of its own: xdotool clicks Play, walks the hero
-# with Right and D, fires with Space, pauses with P and resumes with the menu's button, goes
-# to the settings, moves the music slider and rebinds fire to F there, and fires with F; a
-# second run finds both kept. With --autoplay the hero slays, takes a gem, falls and rises.
+# Delve as a player runs it, on an Xvfb server of its own: xdotool clicks Play (on the level
+# with its slimes taken out), walks the hero with Right and D, fires with Space, pauses with P
+# and resumes with the menu's button, goes to the settings, moves the music slider and rebinds
+# fire to F there, and fires with F; a second run finds both kept. With --autoplay, on the
+# whole level, the hero slays, takes a gem, falls and rises.
 # Standard output is the --log lines and nothing else. With --memcheck the runs are under
 # valgrind memcheck too: no error, nothing definitely lost.
 #   tests/delve.sh path/to/example-delve [--memcheck]
@@ -30,13 +31,15 @@ press() {
   xdotool keyup "$1"
 }
 
-# The hero walks right while the key is held, and says where it stopped
+# The hero walks while the key is held, once the game says it set off, and says where it stopped
+#   walk KEY FROMX
 walk() {
   local before
   before=$(grep -c '^stop ' "$work/$name.out")
   xdotool windowfocus --sync "$id"
   xdotool keydown "$1"
-  sleep 1
+  expect '^walk [0-9]+ [0-9]+$' $((before + 1)) || { xdotool keyup "$1"; return 1; }
+  sleep 0.5
   xdotool keyup "$1"
   expect '^stop [0-9]+ [0-9]+$' $((before + 1)) || return 1
   local x
@@ -46,11 +49,18 @@ walk() {
 }
 
 # Nothing on standard output but the log's own lines
-LINES='^(scene (title|play|settings)|scene (over|won) score [0-9]+|fire|kill score [0-9]+|gem score [0-9]+ left [0-9]+|heart health [1-3]|hurt health [0-2]|death lives [0-2]|respawn|paused|resumed|stop [0-9]+ [0-9]+|capture [a-z]+|bind [a-z]+ .+|(music|effects) [01]\.[0-9])$'
+LINES='^(scene (title|play|settings)|scene (over|won) score [0-9]+|fire|kill score [0-9]+|gem score [0-9]+ left [0-9]+|heart health [1-3]|hurt health [0-2]|death lives [0-2]|respawn|paused|resumed|(walk|stop) [0-9]+ [0-9]+|capture [a-z]+|bind [a-z]+ .+|(music|effects) [01]\.[0-9])$'
+
+# The level with its slimes taken out, for the sessions that play by hand: however slowly
+# memcheck's frames come, no slime ends their game before they are done
+quiet="$work/quiet/delve.tmx"
+mkdir -p "$work/quiet"
+cp "$(dirname "$bin")/assets/delve.tsx" "$(dirname "$bin")/assets/tiles.png" "$work/quiet/"
+sed '/<object [^>]*type="slime"/,/<\/object>/d' "$(dirname "$bin")/assets/delve.tmx" >"$quiet"
 
 # A player plays: walks, fires, pauses and resumes, then in the settings halves the music
 # and rebinds fire to F, and fires with F
-if start played --seed 1; then
+if start played --seed 1 --level "$quiet"; then
   expect '^scene title$' && clickat "${PLAY[@]}" && expect '^scene play$' &&
     walk Right 136 && walk d "$last" &&
     press space && expect '^fire$' &&
@@ -71,7 +81,7 @@ fi
 kept="$XDG_CONFIG_HOME/delve/delve.tdf"
 grep -qx 'music = 0.5' "$kept" || fail "the kept settings are $(tr '\n' '|' <"$kept" 2>&1), with no music = 0.5"
 grep -qx 'binding = fire F' "$kept" || fail "the kept settings hold no binding of fire to F"
-if start again --seed 1; then
+if start again --seed 1 --level "$quiet"; then
   expect '^scene title$' && clickat "${PLAY[@]}" && expect '^scene play$' && press f && expect '^fire$' &&
     press Escape && expect '^scene title$' 2
   finish "$LINES"

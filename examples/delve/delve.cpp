@@ -9,6 +9,8 @@
 //   --autoplay  the hero plays itself, and the title the game opens on presses Play
 //   --log       one line on standard output per event, and nothing else there (the guide
 //               lists them)
+//   --level FILE  another map to play (TMX or JSON), with a tileset whose walls are solid and
+//               an object layer of points typed spawn, slime, gem and heart
 #include <crier/term>
 
 #include "game.h"
@@ -18,7 +20,7 @@ crier::ErrorLevel crier::level(2);
 constexpr long MAXFPS = 10000;  // Past any display's rate: a larger number is a mistake
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--fps N", "--autoplay", "--log"});
+    const example::options o = example::parse(argc, argv, {"--fps N", "--autoplay", "--log", "--level FILE"});
     delve::game app;
     app.options.seed = o.seed;
     const long fps = o.number("--fps", app.options.fps);
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     app.options.fps = static_cast<int32_t>(fps);
     app.options.autoplay = o.has("--autoplay");
     app.options.log = o.has("--log");
+    app.options.level = o.text("--level", app.options.level);
     if (app.options.log) crier::level.setvalue(-1);  // Standard output is the log's alone
     return example::run(app, app.shot, o);
 }

@@ -4,7 +4,7 @@
 #include <raylib.h>  // Required for: InitWindow(), SetConfigFlags(), SetExitKey(), DrawTexturePro(), ...
 
 #include <algorithm>                // Required for: std::clamp()
-#include <cmath>                    // Required for: std::isfinite(), std::lround()
+#include <cmath>                    // Required for: std::isfinite(), std::lround(), std::round()
 #include <cstdint>                  // Required for: INT32_MAX
 #include <orrery/input>             // Required for: orrery::input::current(), pointer()
 #include <orrery/scenes/batch>      // Required for: orrery::nodes::batch
@@ -300,9 +300,10 @@ struct referee : ui::node {
         const int32_t count = m.rules.step(c);
         const bool moved =
             m.rules.hero.pos.x != m.rules.hero.last.x || m.rules.hero.pos.y != m.rules.hero.last.y;
-        if (m.moving && !moved) {
+        if (m.moving != moved) {
             const Vector2 at = m.rules.herocentre();
-            app.say("stop %.0f %.0f", static_cast<double>(at.x), static_cast<double>(at.y));
+            app.say(moved ? "walk %.0f %.0f" : "stop %.0f %.0f", static_cast<double>(at.x),
+                    static_cast<double>(at.y));
         }
         m.moving = moved;
         for (int32_t i = 0; i < count; i++)
@@ -597,7 +598,7 @@ void game::boot() {
               store.sound("over.wav"),  store.music("delve.wav")};
     orrery::audio::setvoices(sounds.fire, 8);
     orrery::audio::setvoices(sounds.kill, 8);
-    level.load(LEVEL);
+    level.load(options.level);
     level.bind(store);
     tickrate = TICKRATE;
     // A step costs little beside a frame, so a frame up to a second late is made up in full
@@ -662,8 +663,10 @@ void game::exit() {
 
 void game::keep() {
     keptbest = best;
-    keptmusic = music;
-    kepteffects = effects;
+    // As the sliders show them, to the hundredth: the float 0.6 is kept as 0.6, not as the
+    // double it is, 0.6000000238418579
+    keptmusic = std::round(double(music) * 100) / 100;
+    kepteffects = std::round(double(effects) * 100) / 100;
     keptbindings = controls.writelines();
     (void)config.save();
 }

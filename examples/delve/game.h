@@ -24,7 +24,6 @@ namespace delve {
 
 constexpr int32_t WIDTH = 480;  // The virtual screen
 constexpr int32_t HEIGHT = 270;
-constexpr const char* LEVEL = "delve.tmx";  // In orrery::assetdir(), put there by examples/CMakeLists.txt
 
 // What the command line asks for
 struct settings {
@@ -32,6 +31,8 @@ struct settings {
     bool autoplay = false;  // The hero plays itself, and the first title presses Play
     bool log = false;       // One line per event on standard output
     int32_t fps = 60;       // raylib's frame target; 0 for none
+    std::string level =
+        "delve.tmx";  // The level's map: in orrery::assetdir(), put there by examples/CMakeLists.txt
 };
 
 // The player's actions, numbered as game::controls names them
