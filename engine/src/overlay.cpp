@@ -32,19 +32,22 @@ using orrery::overlay;
 // The page's WebGL context, wrapped once: each draw call counted on the module
 bool countdraws() {
     if (!IsWindowReady()) return false;
+    // Written for the acorn Debian's emscripten parses the page's script with
     EM_ASM({
-        if (typeof GLctx == = "undefined" || !GLctx || GLctx.orrerycounted) return;
+        if (typeof GLctx == "undefined" || !GLctx || GLctx.orrerycounted) return;
         Module.orrerydraws = 0;
-        for (const name of["drawArrays", "drawElements"]) {
-            const call = GLctx[name];
+        var wrap = function(name) {
+            var call = GLctx[name];
             GLctx[name] = function() {
                 Module.orrerydraws++;
                 return call.apply(this, arguments);
             };
-        }
+        };
+        wrap("drawArrays");
+        wrap("drawElements");
         GLctx.orrerycounted = true;
     });
-    return EM_ASM_INT({ return typeof GLctx != = "undefined" && GLctx && GLctx.orrerycounted ? 1 : 0; }) == 1;
+    return EM_ASM_INT({ return typeof GLctx != "undefined" && GLctx && GLctx.orrerycounted ? 1 : 0; }) == 1;
 }
 int64_t drawcalls() {
     return static_cast<int64_t>(EM_ASM_DOUBLE({ return Module.orrerydraws || 0; }));

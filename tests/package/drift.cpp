@@ -1,7 +1,8 @@
 // drift: a square from the store that the arrow keys move, and the debug overlay on F3
 //   drift [--frames N] [--log]
 //   --frames N  stop after N frames (default: until the window closes)
-//   --log       "ready" once running, then "x N" each time the square has moved 40 pixels
+//   --log       "ready" once running, then "x N" each time the square has moved 40 pixels, and
+//               "wall left" or "wall right" when it reaches one
 #include <raylib.h>
 
 #include <crier/term>
@@ -37,6 +38,7 @@ struct square : orrery::nodes::node {
         x = x < 0 ? 0 : x > 304 ? 304 : x;
         if (log && static_cast<int>(was) / 40 != static_cast<int>(x) / 40)
             std::printf("x %d\n", static_cast<int>(x));
+        if (log && was != x && (x == 0 || x == 304)) std::printf("wall %s\n", x == 0 ? "left" : "right");
         std::fflush(stdout);
     }
     void draw() override { DrawTexture(*texture, static_cast<int>(x), 112, WHITE); }
