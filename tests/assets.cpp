@@ -330,6 +330,27 @@ TEST_F(badfiles, eachgivesoneerrorlineandtheplaceholder) {
     }
 }
 
+// Glyphs within the most a glyph may be, each two and three times the size wide and tall, that
+// fit raylib's atlas: at the largest size, seconds of drawing and a 256 MiB atlas asked for in
+// a few hundred bytes. Real
+// fonts at that size cost a fraction of a glyph of the size squared apiece, so it is refused.
+TEST_F(badfiles, glyphsmanytimesthesizeatthelargestsize) {
+    windowed::SetUpTestSuite();
+    fixtures f;
+    truetype square, tall;
+    tall.set("hhea", 4, truetype::u16(233));  // The square 700 units tall: three times the line
+    tall.set("hhea", 6, truetype::u16(0));
+    tall.last = 0x60;  // So few that they fit
+    const std::string fine = font(f, square, "square.ttf"), huge = font(f, tall, "tall.ttf");
+    orrery::assets assets;
+    capturedstdout capture;
+    EXPECT_NE(assets.font(fine, orrery::MAXFONTSIZE), assets.placeholderfont());
+    EXPECT_EQ(assets.font(huge, orrery::MAXFONTSIZE), assets.placeholderfont());
+    const std::vector<std::string> lines = faults(capture.text());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"" + huge + "\" at size 512: glyphs too large"), std::string::npos) << lines[0];
+}
+
 using store = windowed;
 
 // Told apart by their first bytes, whatever the name says

@@ -239,6 +239,41 @@ constexpr int64_t GLYPHSCALE = 4;
 // The empty pixels raylib keeps around each glyph in its atlas
 constexpr int64_t PADDING = 4;
 
+// The atlas raylib makes of glyph images this wide and tall at a size: its own sizing, then
+// its rows, growing it when one would not fit; each image is cut from it afterwards, so
+// each must lie inside
+struct atlas {
+    int64_t width = 0, height = 0;
+    const char* fault = nullptr;
+};
+
+atlas packatlas(const std::vector<int64_t>& widths, const std::vector<int64_t>& heights, int64_t size) {
+    const int64_t total = std::accumulate(widths.begin(), widths.end(), int64_t(0),
+                                          [](int64_t t, int64_t w) { return t + w + 2 * PADDING; });
+    const int64_t padded = size + 2 * PADDING;
+    if (total * padded > INT_MAX) return {0, 0, "glyphs too large"};
+    const float area = float(int32_t(total * padded)) * 1.2f;
+    const auto side = int64_t(std::pow(2.0f, std::ceil(std::log(std::sqrt(area)) / std::log(2.0f))));
+    if (side > MAXATLAS) return {0, 0, "glyphs too large"};
+    atlas a{side, area < float((side * side) >> 1) ? side / 2 : side};
+    std::vector<std::pair<int64_t, int64_t>> corners;
+    int64_t x = PADDING, y = PADDING;
+    for (size_t i = 0; i < widths.size(); i++) {
+        if (x >= a.width - widths[i] - 2 * PADDING) {
+            x = PADDING;
+            y += size + 2 * PADDING;
+            if (y > a.height - size - PADDING) a.height *= 2;
+            if (a.height > MAXATLAS) return {0, 0, "glyphs too large"};
+        }
+        corners.emplace_back(x + widths[i], y + heights[i]);
+        x += widths[i] + 2 * PADDING;
+    }
+    // Rows only go right and down from the padding: the far corner tells
+    for (const auto& [right, bottom] : corners)
+        if (right > a.width || bottom > a.height) a.fault = "glyphs too large";
+    return a;
+}
+
 class fontcheck {
 public:
     explicit fontcheck(const std::vector<unsigned char>& bytes) : b(bytes), read(bytes) {}
@@ -559,35 +594,19 @@ const char* fontcheck::load(int32_t size) {
     }
     if (widths.empty()) return "no glyphs for U+0020..U+007E";
 
-    // raylib's own sizing of the atlas, then its rows, growing it when one would not fit
-    const int64_t total = std::accumulate(widths.begin(), widths.end(), int64_t(0),
-                                          [](int64_t t, int64_t w) { return t + w + 2 * PADDING; });
-    const int64_t padded = size + 2 * PADDING;
-    if (total * padded > INT_MAX) return "glyphs too large";
-    const float area = float(int32_t(total * padded)) * 1.2f;
-    const auto side = int64_t(std::pow(2.0f, std::ceil(std::log(std::sqrt(area)) / std::log(2.0f))));
-    if (side > MAXATLAS) return "glyphs too large";
-    int64_t width = side, height = area < float((side * side) >> 1) ? side / 2 : side;
-    int64_t x = PADDING, y = PADDING;
-    struct rectangle {
-        int64_t x, y, w, h;
-    };
-    std::vector<rectangle> placed;
-    for (size_t i = 0; i < widths.size(); i++) {
-        if (x >= width - widths[i] - 2 * PADDING) {
-            x = PADDING;
-            y += size + 2 * PADDING;
-            if (y > height - size - PADDING) height *= 2;
-            if (height > MAXATLAS) return "glyphs too large";
-        }
-        placed.push_back({x, y, widths[i], heights[i]});
-        x += widths[i] + 2 * PADDING;
-    }
-    // Each glyph's image is cut from the atlas afterwards: it must lie inside
-    const bool outside = std::any_of(placed.begin(), placed.end(), [width, height](const rectangle& r) {
-        return r.x < 0 || r.y < 0 || r.x + r.w > width || r.y + r.h > height;
-    });
-    return outside ? "glyphs too large" : nullptr;
+    // Drawing and packing cost a pixel each: a font may cost what one of glyphs as wide and tall
+    // as the size asked would, real ones costing a fraction of it, or a megapixel, which
+    // costs nothing to speak of. A few bytes of a hostile one could otherwise ask for seconds.
+    const int64_t budget = std::max(int64_t(1) << 20, int64_t(widths.size()) * size * size);
+    int64_t drawn = 0;
+    for (size_t i = 0; i < widths.size(); i++) drawn += widths[i] * heights[i];
+    const std::vector<int64_t> square(widths.size(), size);
+    const atlas reference = packatlas(square, square, size), made = packatlas(widths, heights, size);
+    if (made.fault != nullptr) return made.fault;
+    if (drawn > budget ||
+        made.width * made.height > std::max(int64_t(1) << 20, reference.width * reference.height))
+        return "glyphs too large";
+    return nullptr;
 }
 
 void complain(const char* kind, const std::string& path, const char* fault) {
