@@ -1,5 +1,6 @@
 // The debug overlay: its figures against scenes whose counts the test knows, the key that shows
-// it under real X input, and its box on the window's front buffer, in screen space over a view
+// it under real X input (on an X server of its own, where no other window takes the keys or covers
+// it), and its box on the window's pixels as the X server shows them, in screen space over a view
 #include <raylib.h>
 #include <rlgl.h>
 
