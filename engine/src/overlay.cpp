@@ -10,7 +10,6 @@
 #include <algorithm>            // Required for: std::max()
 #include <cstdio>               // Required for: std::snprintf()
 #include <orrery/assets>        // Required for: orrery::assets::held()
-#include <orrery/input>         // Required for: orrery::input::current()
 #include <orrery/scenes/nodes>  // Required for: orrery::nodes::FRAME
 
 #if !defined(__EMSCRIPTEN__)
@@ -94,7 +93,7 @@ struct measures {
     int64_t owncalls = 0;                  // Draw calls it made
     // The second being gathered
     uint64_t since = 0;  // Counter value it began at
-    uint64_t tick = 0;   // The latch's tick count then
+    uint64_t tick = 0;   // program::tickcount then
     int64_t frames = 0;
     double ticksum = 0, tickworst = 0, drawsum = 0, drawworst = 0;
 };
@@ -155,7 +154,7 @@ void orrery::overlaying::ticking(program& app) {
         now = measures{};
         now.app = &app;
         now.since = start;
-        now.tick = input::current().tick;
+        now.tick = app.tickcount;
     }
     now.frame = start;
     now.counting = countdraws();
@@ -204,7 +203,7 @@ void orrery::overlaying::drawn(program& app) {
     now.drawworst = std::max(now.drawworst, draw);
     const double gone = seconds(end - now.since);
     if (gone < 1) return;
-    const uint64_t ticks = input::current().tick;
+    const uint64_t ticks = app.tickcount;
     f.fps = static_cast<double>(now.frames) / gone;
     f.tps = static_cast<double>(ticks - now.tick) / gone;
     f.tick = {tick, now.ticksum / static_cast<double>(now.frames), now.tickworst};
