@@ -1,17 +1,14 @@
 // drift: a square from the store that the arrow keys move, and the debug overlay on F3
-//   drift [--frames N] [--log]
-//   --frames N  stop after N frames (default: until the window closes)
+//   drift [the shared options: --frames N, --screenshot FILE, ...] [--log]
 //   --log       "ready" once running, then "x N" each time the square has moved 40 pixels, and
 //               "wall left" or "wall right" when it reaches one
 #include <raylib.h>
 
 #include <crier/term>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <orrery/assets>
 #include <orrery/input>
-#include <orrery/loop>
+#include <orrery/options>
 #include <orrery/program>
 #include <orrery/scenes/scene>
 
@@ -48,7 +45,7 @@ struct square : orrery::nodes::node {
 struct drift : orrery::program {
     orrery::assets store;
     square s;
-    long frames = -1;
+    orrery::capture shot;  // The shared options' frames and screenshot
 
     const char* CONF() override { return "drift"; }
     void boot() override {
@@ -59,31 +56,21 @@ struct drift : orrery::program {
         auto* scn = new orrery::scene;
         scn->clear = {24, 28, 40, 255};
         scn->add(&s);
+        scn->add(&shot);
         changescene(scn);
     }
     void tick() override {
         for (int32_t n = dueticks(); n > 0; n--) currentscene->tick();
     }
-    void draw() override {
-        currentscene->draw();
-        if (frames > 0 && --frames == 0) quit = true;
-    }
+    void draw() override { currentscene->draw(); }
     void exit() override { currentscene->exit(); }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const orrery::options o = orrery::options::parse(argc, argv, {"--log"});
     drift game;
-    for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--log") == 0) {
-            game.s.log = true;
-        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc && std::atol(argv[i + 1]) > 0) {
-            game.frames = std::atol(argv[++i]);
-        } else {
-            std::fprintf(stderr, "usage: drift [--frames N] [--log]\n");
-            return 2;
-        }
-    }
-    return orrery::run(game);
+    game.s.log = o.has("--log");
+    return o.run(game, game.shot);
 }
