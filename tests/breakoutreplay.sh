@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The recorded game of Breakout (tests/breakout.replay, made by tests/breakoutrecord.sh with
 # real X keys and clicks) replayed at 30, 60, 144 and unlimited frames a second, and fast-
-# forward: each run ends on the same last frame with the log the game wrote as it was played,
-# and the fast one runs unpaced, FAST ticks to each frame drawn.
+# forward: each run ends on the last frame the window showed as it was played (tests/
+# breakout.replay.png) with the log the game wrote then (tests/breakout.replay.log),
+# and the fast one runs unpaced, FAST ticks to each frame drawn. A screenshot at a tick in mid
+# play is the same paced and fast-forward.
 #   tests/breakoutreplay.sh path/to/example-breakout path/to/orrery-compare
 set -u
 # shellcheck source-path=SCRIPTDIR source=script.sh
@@ -10,6 +12,7 @@ set -u
 compare=$(readlink -f "$2")
 recorded="$here/breakout.replay"
 FAST=50
+MIDPLAY=400  # A tick with the ball in flight
 ticks=$(awk '$1 == "end" { print $2 }' "$recorded")
 
 # Replays with the options given, as NAME, in the background: its log NAME.out, its last frame
@@ -32,16 +35,25 @@ played() {
   grep -q "^replay: $ticks ticks in " "$work/$name.err" || fail "$name: not $ticks ticks: $(grep '^replay:' "$work/$name.err")"
 }
 
+# Whether frames A and B are the same, pixel for pixel: orrery-compare's status
+same() { "$compare" "$work/$1.png" "$work/$2.png" --tolerance 0 --pixels 0 --diff "$work/$2.diff.png" >"$work/$2.compare" 2>&1; }
+
 # The same last frame as at 60 frames a second
-samelast() {
-  "$compare" "$work/fps60.png" "$work/$1.png" --tolerance 0 --pixels 0 --diff "$work/$1.diff.png" >"$work/$1.compare" 2>&1 ||
-    fail "$1: the last frame is not 60's: $(cat "$work/$1.compare")"
-}
+samelast() { same fps60 "$1" || fail "$1: the last frame is not 60's: $(cat "$work/$1.compare")"; }
 
 # Side by side: the pacing holds each run to its own rate whatever the others do
 for fps in 60 30 144 0; do replay "fps$fps" --fps "$fps"; done
 replay fast --fast $FAST
-played fps60
+replay tick144 --fps 144 --at tick:$MIDPLAY
+replay tickfast --fast $FAST --at tick:$MIDPLAY
+# Fast-forward draws its second frame at tick 2 FAST
+replay frame2 --fast $FAST --at frame:2
+replay tick2fast --fast $FAST --at tick:$((2 * FAST))
+if played fps60; then
+  # The game ends on the frame the window showed as it was played
+  cp "$here/breakout.replay.png" "$work/played.png"
+  same played fps60 || fail "fps 60: the last frame is not the one played: $(cat "$work/fps60.compare")"
+fi
 for fps in 30 144 0; do played "fps$fps" && samelast "fps$fps"; done
 
 if played fast; then
@@ -51,6 +63,15 @@ if played fast; then
   [ "${frames:-}" = $(((ticks + FAST - 1) / FAST)) ] || fail "fast: ${frames:-no} frames drawn, not one per $FAST ticks"
   played=$(awk -v t="$ticks" 'BEGIN { printf "%.3f", t / 120 }')
   echo "fast-forward: $ticks ticks ($played s played) replayed in ${seconds:-?} s, $(awk -v s="${seconds:-0}" -v p="$played" 'BEGIN { printf "%.3f", s / p }') of the time played"
+fi
+
+if played tick144 && played tickfast; then
+  same tick144 tickfast || fail "tick $MIDPLAY: not the same frame paced and fast-forward: $(cat "$work/tickfast.compare")"
+  same fps60 tick144 && fail "tick $MIDPLAY: the frame is the last one, not the play in mid flight"
+fi
+
+if played frame2 && played tick2fast; then
+  same frame2 tick2fast || fail "frame 2 fast-forward is not tick $((2 * FAST)): $(cat "$work/tick2fast.compare")"
 fi
 
 [ $failures -eq 0 ] && echo "breakout replay: all checks passed"

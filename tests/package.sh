@@ -20,9 +20,10 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 for f in include/crier/term include/orrery/program include/orrery/scenes/scene include/orrery/scenes/nodes \
   include/orrery/scenes/node2d lib/liborrery.a lib/cmake/orrery/orrery-config.cmake lib/pkgconfig/orrery.pc \
-  lib/cmake/orrery/web/web.cmake lib/cmake/orrery/web/shell.html lib/cmake/orrery/sanitize.cmake \
-  lib/cmake/orrery/sanitize/keepdrivers.cpp lib/cmake/orrery/sanitize/memcheck.supp share/orrery/web/harness.js \
-  share/orrery/web/package.json share/orrery/web/png.js share/orrery/web/serve.js; do
+  lib/cmake/orrery/web/web.cmake lib/cmake/orrery/web/shell.html include/orrery/options include/orrery/replay \
+  include/orrery/compare lib/cmake/orrery/sanitize.cmake lib/cmake/orrery/sanitize/keepdrivers.cpp \
+  lib/cmake/orrery/sanitize/memcheck.supp share/orrery/web/harness.js share/orrery/web/package.json \
+  share/orrery/web/png.js share/orrery/web/serve.js; do
   [ -f "$work/prefix/$f" ] || fail "not installed: $f"
 done
 
@@ -56,6 +57,9 @@ if grep -q '^CMAKE_TOOLCHAIN_FILE.*Emscripten' "$build/CMakeCache.txt"; then
   [ $failures -eq 0 ] && echo "package: all checks passed"
   exit $((failures > 0))
 fi
+
+# The frame comparer, installed beside the launcher
+[ -x "$work/prefix/bin/orrery-compare" ] || fail "not installed: bin/orrery-compare"
 
 # CMake: the examples folder is a project of its own when built alone
 cmake -S "$src/examples" -B "$work/cmake" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/cmake.log" 2>&1 &&

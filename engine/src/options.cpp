@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr long MOSTFAST = 1000000;  // Ticks to a frame: more draws no less, and past it is a mistake
+
 // raylib's lines name files as given: escaped, a name cannot reach the terminal as commands
 void tostderr(int level, const char* format, va_list args) {
     static const char* const names[] = {"", "TRACE", "DEBUG", "INFO", "WARNING", "ERROR", "FATAL", ""};
@@ -55,7 +57,8 @@ bool momentof(const std::string& text, orrery::shotmoment& at, uint64_t& n) {
 void orrery::capture::draw() {
     if (++drawn == 1) started = counter();
     const bool last = frames >= 0 && drawn >= frames;
-    const bool ended = replay::replaying() && app->tickcount >= replay::length();
+    // Counted as the recording counted them, the latch's: a program may tick with no pacing
+    const bool ended = replay::replaying() && replay::ticks() >= replay::length();
     const bool now = at == ATFRAME  ? uint64_t(drawn) == moment
                      : at == ATTICK ? app->tickcount >= moment
                                     : last || ended;
@@ -73,7 +76,7 @@ void orrery::capture::draw() {
     if (ended && !app->quit) {
         const double seconds = double(counter() - started) / double(int64_t(CPUCLOCK));
         (void)std::fprintf(stderr, "replay: %llu ticks in %.3f s, %ld frames drawn\n",
-                           static_cast<unsigned long long>(app->tickcount), seconds, drawn);
+                           static_cast<unsigned long long>(replay::ticks()), seconds, drawn);
     }
     app->quit = true;
 }
@@ -132,8 +135,9 @@ orrery::options orrery::options::parse(int argc, char** argv, std::initializer_l
     o.screenshot = o.text("--screenshot", "");
     o.recordto = o.text("--record", "");
     o.replayfrom = o.text("--replay", "");
-    o.fast = static_cast<int32_t>(o.number("--fast", 0, 1));
-    if (o.fast > 1000000) o.usage();
+    const long fast = o.number("--fast", 0, 1);
+    if (fast > MOSTFAST) o.usage();
+    o.fast = static_cast<int32_t>(fast);
     const bool replaying = o.has("--replay");
     if ((o.has("--at") && !momentof(o.text("--at", ""), o.at, o.moment)) ||
         (o.has("--at") && o.screenshot.empty()) || (o.has("--fast") && !replaying) ||
@@ -168,8 +172,12 @@ int orrery::options::run(orrery::program& app, capture& shot) const {
     }
     if (at == ATTICK && moment < app.ticklimit) app.ticklimit = moment;
     const int status = orrery::run(app);
-    if (status != 0 || screenshot.empty() || shot.taken || frames == 0) return status;
+    if (status != 0) return status;
+    // A recording cut short has said why already
+    if (!recordto.empty() && !replay::fault().empty()) return 1;
+    if (screenshot.empty() || shot.taken || frames == 0) return 0;
     (void)std::fprintf(stderr, "%s: no screenshot: its frame was never drawn\n",
                        crier::printable(name).c_str());
-    return 1;
+    // With no window there was no frame to draw, which a headless run has always been let pass
+    return shot.drawn > 0 ? 1 : 0;
 }
