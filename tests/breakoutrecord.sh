@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Records the game of Breakout that tests/breakoutreplay.sh replays: on an Xvfb server of its
+# Records the game of Breakout that tests/replayed.sh replays: on an Xvfb server of its
 # own, xdotool clicks Start, launches with Space, steers with the arrow keys and the pointer,
 # pauses with P, loses the three lives, and closes the window with Escape on the game-over
 # scene. Writes DIR/breakout.replay, and beside it the game's log, DIR/breakout.replay.log, and

@@ -5,8 +5,7 @@
 
 #include <algorithm>              // Required for: std::clamp()
 #include <cstdint>                // Required for: INT32_MAX
-#include <cstdio>                 // Required for: std::snprintf()
-#include <orrery/input>           // Required for: orrery::input::onbutton(), current(), pointer()
+#include <orrery/input>           // Required for: orrery::input::current(), pointer()
 #include <orrery/scenes/node2d>   // Required for: orrery::nodes::text, orrery::nodes::colored
 #include <orrery/scenes/scene>    // Required for: orrery::scene
 #include <orrery/scenes/sprite>   // Required for: orrery::nodes::sprite
@@ -32,35 +31,6 @@ constexpr float RISE = 0.12f;      // How much higher a brick sounds for each ro
 constexpr float MUSICFADE = 0.5f;  // Seconds the title's music takes to come in and to go
 constexpr Rectangle COIN{100, 36, 24, 24};  // The coin's disc on the sheet
 
-// A click at the middle of r, as a player's would come: seen by the next tick
-void click(Rectangle r) {
-    const Vector2 at{r.x + r.width / 2, r.y + r.height / 2};
-    input::onbutton(MOUSE_BUTTON_LEFT, true, at);
-    input::onbutton(MOUSE_BUTTON_LEFT, false, at);
-}
-
-// Clicks a widget once its scene has been ticked `after` times
-struct autoclick : ui::node {
-    const ui::rect* target = nullptr;
-    int32_t after = AUTOSTART;
-    int32_t ticks = 0;
-
-    void boot() override {}
-    void tick() override {
-        if (target != nullptr && ++ticks == after) click(target->bounds());
-    }
-    void draw() override {}
-    void exit() override {}
-};
-
-// A line with one number into a text's content, without allocating once it has grown
-template <typename T>
-void show(std::string& into, const char* format, T value) {
-    char line[32];
-    (void)std::snprintf(line, sizeof line, format, value);
-    into.assign(line);
-}
-
 struct title : orrery::scene {
     ui::label name{LOOK, 0, 60, WIDTH, 80, "Breakout", ui::CENTER};
     ui::button start{LOOK, 220, 170, 160, 44, "Start"};
@@ -71,7 +41,7 @@ struct title : orrery::scene {
     ui::label volumecaption{LOOK, 200, 396, 200, 24, "", ui::CENTER};
     ui::slider volume{LOOK, 200, 426, 200, 20, 0, 1, 1, VOLUMESTEP};
     ui::focus ring;  // Tab walks Start, Speed, Sound and Volume
-    autoclick autostart;
+    example::autoclick autostart;
 
     explicit title(game& app) : music(app.sounds.title) {
         clear = BACKDROP;
@@ -92,15 +62,18 @@ struct title : orrery::scene {
             orrery::audio::setmute(orrery::MASTER, !on);
         };
         volume.value = app.volume;
-        show(volumecaption.content, "Volume %.0f%%", static_cast<double>(app.volume) * 100);
+        example::show(volumecaption.content, "Volume %.0f%%", static_cast<double>(app.volume) * 100);
         volume.onchange = [this, &app](float v) {
             app.volume = v;
             orrery::audio::setvolume(orrery::MASTER, v);
-            show(volumecaption.content, "Volume %.0f%%", static_cast<double>(v) * 100);
+            example::show(volumecaption.content, "Volume %.0f%%", static_cast<double>(v) * 100);
         };
-        show(best.content, "Best score %d", app.best);
+        example::show(best.content, "Best score %d", app.best);
         // Only the title the game opens on: one gone back to with Escape waits for the player
-        if (app.options.autoplay && app.games == 0) autostart.target = &start;
+        if (app.options.autoplay && app.games == 0) {
+            autostart.target = &start;
+            autostart.after = AUTOSTART;
+        }
         nodes = {&name, &start,         &speedcaption, &speed,     &sound,
                  &best, &volumecaption, &volume,       &autostart, &app.shot};
     }
@@ -115,7 +88,7 @@ struct title : orrery::scene {
 
     orrery::track* music;
 
-    void caption(float v) { show(speedcaption.content, "Speed %gx", static_cast<double>(v)); }
+    void caption(float v) { example::show(speedcaption.content, "Speed %gx", static_cast<double>(v)); }
 };
 
 // The play scene's state, shared by the nodes that step and draw it
@@ -237,12 +210,12 @@ struct referee : ui::node {
                 case BRICK:
                     orrery::audio::play(m.app.sounds.brick, 1 + RISE * float(ROWS - 1 - e.row));
                     m.app.say("brick %d %d score %d", e.row, e.column, e.score);
-                    show(score.content, "Score %d", e.score);
+                    example::show(score.content, "Score %d", e.score);
                     break;
                 case LIFELOST:
                     if (e.lives > 0) orrery::audio::play(m.app.sounds.lost);
                     m.app.say("life lost %d", e.lives);
-                    show(lives.content, "Lives %d", e.lives);
+                    example::show(lives.content, "Lives %d", e.lives);
                     break;
                 case WIN:
                 case GAMEOVER:
@@ -293,7 +266,7 @@ struct play : orrery::scene {
     // The store gives every game the sheet it loaded for the first
     play(game& app, uint64_t seed) : m(app, seed), puck(m, app.store.texture(SHEET)) {
         clear = BACKDROP;
-        show(lives.content, "Lives %d", m.rules.lives);
+        example::show(lives.content, "Lives %d", m.rules.lives);
         nodes = {&ref, &bricks, &bat, &puck, &score, &lives, &cover, &app.shot};
     }
     // Escape belongs to the game while it plays, not to raylib's close
@@ -316,7 +289,7 @@ struct over : orrery::scene {
         clear = BACKDROP;
         headline.fs = 48;
         headline.content = won ? "You win" : "Game over";
-        show(result.content, "Score %d", score);
+        example::show(result.content, "Score %d", score);
         again.onclick = [&app] { app.toplay(); };
         nodes = {&headline, &result, &again, &app.shot};
     }
@@ -358,9 +331,7 @@ void game::boot() {
     // The file is the player's to edit: what it says is held to what the game can take, and
     // a binding line it cannot read leaves that action its defaults
     config.load();
-    std::string bindings;
-    for (const std::string& line : keptbindings) bindings += line + "\n";
-    (void)controls.read(bindings);
+    (void)controls.readlines(keptbindings);
     best = static_cast<int32_t>(std::clamp<int64_t>(keptbest, 0, INT32_MAX));
     speed = keptspeed >= MINSPEED && keptspeed <= MAXSPEED ? static_cast<float>(keptspeed) : 1;
     sound = keptsound;
@@ -384,13 +355,7 @@ void game::keep() {
     keptbest = best;
     keptspeed = speed;
     keptsound = sound;
-    keptbindings.clear();
-    const std::string bindings = controls.write();
-    for (size_t at = 0, end; at < bindings.size(); at = end + 1) {
-        end = bindings.find('\n', at);
-        if (end == std::string::npos) end = bindings.size();
-        if (end > at) keptbindings.push_back(bindings.substr(at, end - at));
-    }
+    keptbindings = controls.writelines();
     (void)config.save();
 }
 
