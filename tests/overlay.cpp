@@ -216,25 +216,29 @@ TEST_F(overlay, itskeyshowsitinscreenpixels) {
     }
 }
 
-// Over a second of frames, the rates and the timings are those of the frames run
+// Over a second of frames, the rates and the timings are those of the frames run; a program
+// made where the last one was (as each turn of the loop makes it) gathers a second of its own
 TEST_F(overlay, ratesandtimesoverasecond) {
-    game g;
-    g.framerate = 0;
-    const double start = GetTime();
-    int64_t frames = 0;
-    while (g.debugoverlay.seen.fps == 0 && GetTime() - start < 10) {
-        orrery::frame(g);
-        frames++;
+    for (int turn = 0; turn < 2; turn++) {
+        game g;
+        const double start = GetTime();
+        int64_t frames = 0;
+        while (g.debugoverlay.seen.fps == 0 && GetTime() - start < 10) {
+            orrery::frame(g);
+            frames++;
+        }
+        const orrery::overlay::figures& f = g.debugoverlay.seen;
+        ASSERT_GT(f.fps, 0) << "no second was gathered in 10 s";
+        const double took = GetTime() - start;
+        EXPECT_GE(took, 1.0) << "turn " << turn;
+        EXPECT_NEAR(f.fps, double(frames) / took, double(frames) / took * 0.2) << "turn " << turn;
+        EXPECT_EQ(f.tps, f.fps);  // Unpaced: one tick a frame
+        EXPECT_GT(f.draw.mean, 0);
+        EXPECT_GE(f.draw.worst, f.draw.mean);
+        EXPECT_GE(f.tick.worst, f.tick.mean);
+        EXPECT_EQ(f.dropped, 0u);
+        EXPECT_EQ(f.frames, uint64_t(frames));
     }
-    const orrery::overlay::figures& f = g.debugoverlay.seen;
-    ASSERT_GT(f.fps, 0) << "no second was gathered in 10 s";
-    const double took = GetTime() - start;
-    EXPECT_NEAR(f.fps, double(frames) / took, double(frames) / took * 0.2);
-    EXPECT_EQ(f.tps, f.fps);  // Unpaced: one tick a frame
-    EXPECT_GT(f.draw.mean, 0);
-    EXPECT_GE(f.draw.worst, f.draw.mean);
-    EXPECT_GE(f.tick.worst, f.tick.mean);
-    EXPECT_EQ(f.dropped, 0u);
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || { cat "
 for f in include/crier/term include/orrery/program include/orrery/scenes/scene include/orrery/scenes/nodes \
   include/orrery/scenes/node2d lib/liborrery.a lib/cmake/orrery/orrery-config.cmake lib/pkgconfig/orrery.pc \
   lib/cmake/orrery/web/web.cmake lib/cmake/orrery/web/shell.html include/orrery/options include/orrery/replay \
-  include/orrery/compare lib/cmake/orrery/sanitize.cmake \
-  lib/cmake/orrery/sanitize/keepdrivers.cpp lib/cmake/orrery/sanitize/memcheck.supp share/orrery/web/harness.js \
-  share/orrery/web/package.json share/orrery/web/png.js share/orrery/web/serve.js; do
+  include/orrery/compare lib/cmake/orrery/sanitize.cmake lib/cmake/orrery/sanitize/keepdrivers.cpp \
+  lib/cmake/orrery/sanitize/memcheck.supp share/orrery/web/harness.js share/orrery/web/package.json \
+  share/orrery/web/png.js share/orrery/web/serve.js; do
   [ -f "$work/prefix/$f" ] || fail "not installed: $f"
 done
 

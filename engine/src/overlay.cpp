@@ -150,7 +150,8 @@ void drawfigures(const overlay& o) {
 void orrery::overlaying::ticking(program& app) {
     if (!app.debugoverlay.enabled) return;
     const uint64_t start = counter();
-    if (now.app != &app) {
+    // A program made where the last one was is told apart by its figures
+    if (now.app != &app || app.debugoverlay.seen.frames == 0) {
         now = measures{};
         now.app = &app;
         now.since = start;
@@ -179,6 +180,7 @@ void orrery::overlaying::drawn(program& app) {
     overlay::figures& f = o.seen;
     const double tick = seconds(now.ticked - now.frame);
     const double draw = seconds(end - now.ticked - now.ownticks);
+    f.frames++;
     f.tick.last = tick;
     f.draw.last = draw;
     f.dropped = app.droppedticks;
