@@ -99,9 +99,11 @@ running bunnymarkraw(int n) {
 
 #if __has_include(<orrery/scenes/batch>)
 // The bunnymark as one batch node, the program moving its sprites
-running batchmarkengine(int n) {
+// opaque: the batch told that the bunny, which is, is opaque
+running batchmarkengine(int n, bool opaque) {
     auto t = std::make_shared<Texture2D>(makebunny());
     auto b = std::make_shared<orrery::nodes::batch>(t.get());
+    b->opaque = opaque;
     auto v = std::make_shared<std::vector<Vector2>>();
     auto s = std::make_shared<orrery::scene>();
     for (int i = 0; i < n; i++) {
@@ -173,7 +175,8 @@ running start(const std::string& name) {
     if (base == "bunnymarkengine") return bunnymarkengine(n);
     if (base == "bunnymarkraw") return bunnymarkraw(n);
 #if __has_include(<orrery/scenes/batch>)
-    if (base == "batchmarkengine") return batchmarkengine(n);
+    if (base == "batchmarkengine") return batchmarkengine(n, false);
+    if (base == "opaquebatchmarkengine") return batchmarkengine(n, true);
 #endif
     if (base == "textframeengine") return textframeengine();
     if (base == "breakoutframeengine") return breakoutframeengine();

@@ -1,132 +1,26 @@
-// What every example shares: its options, a node that saves the last frame, and the run
+// What every example shares: the installed options helper (<orrery/options>), by the names
+// the examples have always used
 //
 //   --frames N        stop after N frames (default: run until the window closes)
 //   --screenshot FILE save the last frame drawn as a PNG
-// and whatever options the example itself takes. raylib's own log goes to standard
-// error, so what an example prints on standard output is its own.
+// and the rest of the shared options, and whatever options the example itself takes.
 #ifndef ORRERY_EXAMPLE_H
 #define ORRERY_EXAMPLE_H
 
-#include <raylib.h>  // Required for: LoadImageFromScreen(), ExportImage(), SetTraceLogCallback()
-#include <rlgl.h>    // Required for: rlDrawRenderBatchActive()
-
-#include <crier/term>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
-#include <initializer_list>
-#include <orrery/loop>
-#include <orrery/program>
-#include <orrery/scenes/nodes>
-#include <string>
-#include <utility>
-#include <vector>
+#include <crier/term>      // Required for: crier::ErrorLevel, which each example defines
+#include <orrery/options>  // Required for: orrery::options, orrery::capture
+#include <orrery/program>  // Required for: orrery::program
 
 namespace example {
 
-class options {
-public:
-    long frames = -1;        // Negative: until the window closes
-    std::string screenshot;  // Empty: none
+using options = orrery::options;
+using capture = orrery::capture;
 
-    // Whether a flag was given, and the value of an option (or the fallback)
-    bool has(const std::string& name) const { return find(name) != nullptr; }
-    std::string text(const std::string& name, std::string fallback) const {
-        const std::string* v = find(name);
-        return v != nullptr ? *v : std::move(fallback);
-    }
-    // A whole number of at least `least`; anything else is a usage error
-    long number(const std::string& name, long fallback, long least = 0) const {
-        const std::string* v = find(name);
-        if (v == nullptr) return fallback;
-        char* end = nullptr;
-        const long n = std::strtol(v->c_str(), &end, 10);
-        if (v->empty() || *end != '\0' || n < least) usage();
-        return n;
-    }
-
-    // Exits with status 2 and a one-line usage
-    [[noreturn]] void usage() const {
-        std::fprintf(stderr, "usage: %s [--frames N] [--screenshot FILE]%s\n", program.c_str(),
-                     extras.c_str());
-        std::exit(2);
-    }
-
-private:
-    std::string program, extras;
-    std::vector<std::pair<std::string, std::string>> given;
-    friend options parse(int, char**, std::initializer_list<const char*>);
-
-    const std::string* find(const std::string& name) const {
-        for (const auto& [key, value] : given)
-            if (key == name) return &value;
-        return nullptr;
-    }
-};
-
-// raylib's lines name files as given: escaped, a name cannot reach the terminal as commands
-inline void tostderr(int level, const char* format, va_list args) {
-    static const char* const names[] = {"", "TRACE", "DEBUG", "INFO", "WARNING", "ERROR", "FATAL", ""};
-    char line[1024];
-    (void)std::vsnprintf(line, sizeof line, format, args);
-    std::fprintf(stderr, "%s: %s\n", names[level >= 0 && level < 8 ? level : 0],
-                 crier::printable(line).c_str());
-}
-
-// `takes` lists the example's own options as its usage shows them: "--fps N" takes a
-// value, "--report" is a flag
 inline options parse(int argc, char** argv, std::initializer_list<const char*> takes = {}) {
-    SetTraceLogCallback(tostderr);
-    options o;
-    o.program = argv[0];
-    for (const char* t : takes) o.extras += std::string(" [") + t + "]";
-    for (int i = 1; i < argc; i++) {
-        const std::string arg = argv[i];
-        bool known = arg == "--frames" || arg == "--screenshot", valued = known;
-        for (const char* t : takes) {
-            const std::string spec = t, name = spec.substr(0, spec.find(' '));
-            if (name != arg) continue;
-            known = true;
-            valued = name.size() != spec.size();
-        }
-        if (!known || (valued && i + 1 >= argc)) o.usage();
-        o.given.emplace_back(arg, valued ? argv[++i] : "");
-    }
-    o.frames = o.number("--frames", -1);
-    o.screenshot = o.text("--screenshot", "");
-    return o;
+    return options::parse(argc, argv, takes);
 }
 
-// Put last in a scene: counts frames, saves the last one as it is drawn, just before it
-// ends, and then asks the program to stop
-struct capture : orrery::nodes::node {
-    std::string file;
-    long frames = -1;  // Negative: no limit
-    orrery::program* app = nullptr;
-
-    void boot() override {}
-    void tick() override {}
-    void exit() override {}
-    void draw() override {
-        if (frames < 0) return;
-        if (--frames > 0) return;
-        if (!file.empty()) {
-            rlDrawRenderBatchActive();
-            Image frame = LoadImageFromScreen();
-            ExportImage(frame, file.c_str());
-            UnloadImage(frame);
-        }
-        app->quit = true;
-    }
-};
-
-inline int run(orrery::program& app, capture& shot, const options& o) {
-    shot.file = o.screenshot;
-    shot.frames = o.frames;
-    shot.app = &app;
-    app.quit = o.frames == 0;
-    return orrery::run(app);
-}
+inline int run(orrery::program& app, capture& shot, const options& o) { return o.run(app, shot); }
 
 }  // namespace example
 

@@ -2,6 +2,7 @@
 #include <orrery/scenes/batch>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/sprite>
+#include <string>
 #include <vector>
 
 #include "allocations.h"
@@ -66,40 +67,50 @@ TEST_F(batches, drawsthepixelsofspritenodes) {
         {{0, 0, 64, 32}, {0.5f, 0.5f}, 180, {1, 1}, WHITE, true, true},
         {{40, 4, 12, 20}, {3, 3}, 12.5f, {0.25f, 0.75f}, {255, 255, 255, 60}, true, false},
     };
-    float x = 10;
-    for (const auto& c : cases) {
-        items.push_back({{x, 40}, c.source, c.scale, c.rotation, c.origin, c.tint, c.flipx, c.flipy});
-        items.push_back({{x + 20, 170}, c.source, c.scale, -c.rotation, c.origin, c.tint, c.flipy, c.flipx});
-        x += 62;
-    }
-    batch b(&sheet);
-    b.sprites = items;
-    std::vector<orrery::nodes::sprite> sprites;
-    sprites.reserve(items.size());
-    std::vector<orrery::nodes::node*> nodes;
-    for (const batch::item& i : items) {
-        const Rectangle src = i.source.width == 0 ? Rectangle{0, 0, 64, 32} : i.source;
-        orrery::nodes::sprite& s =
-            sprites.emplace_back(&sheet, i.pos.x, i.pos.y, src.width * i.scale.x, src.height * i.scale.y);
-        s.source = i.source;
-        s.rotation = i.rotation;
-        s.origin = i.origin;
-        s.tint = i.tint;
-        s.flipx = i.flipx;
-        s.flipy = i.flipy;
-        nodes.push_back(&s);
-    }
-    const Camera2D moved{{200, 150}, {220, 120}, 0, 1};
-    const Camera2D zoomed{{200, 150}, {150, 100}, 0, 2.5f};
-    const Camera2D turned{{200, 150}, {200, 140}, 40, 0.8f};
-    for (const Camera2D* view : {static_cast<const Camera2D*>(nullptr), &moved, &zoomed, &turned}) {
-        const frame batched = draw({&b}, view), single = draw(nodes, view);
-        int differ = 0;
-        for (size_t i = 0; i < batched.pixels.size(); i++)
-            differ += samergb(batched.pixels[i], single.pixels[i]) ? 0 : 1;
-        EXPECT_EQ(differ, 0) << (view == nullptr ? "no camera" : "camera at zoom ")
-                             << (view ? view->zoom : 1);
-        EXPECT_GT(batched.countif([](Color p) { return !samergb(p, {20, 20, 20, 255}); }), 2000);
+    // Tinted, and all white, which the batch draws with the texture's shader alone; the sheet
+    // as it is, and said to be opaque, as it is, which draws opaque tints without blending
+    for (const int variant : {0, 1, 2, 3}) {
+        const bool white = (variant & 1) != 0, opaque = (variant & 2) != 0;
+        SCOPED_TRACE(std::string(white ? "all white" : "tinted") + (opaque ? ", opaque" : ""));
+        items.clear();
+        float x = 10;
+        for (const auto& c : cases) {
+            const Color tint = white ? WHITE : c.tint;
+            items.push_back({{x, 40}, c.source, c.scale, c.rotation, c.origin, tint, c.flipx, c.flipy});
+            items.push_back(
+                {{x + 20, 170}, c.source, c.scale, -c.rotation, c.origin, tint, c.flipy, c.flipx});
+            x += 62;
+        }
+        batch b(&sheet);
+        b.sprites = items;
+        b.opaque = opaque;
+        std::vector<orrery::nodes::sprite> sprites;
+        sprites.reserve(items.size());
+        std::vector<orrery::nodes::node*> nodes;
+        for (const batch::item& i : items) {
+            const Rectangle src = i.source.width == 0 ? Rectangle{0, 0, 64, 32} : i.source;
+            orrery::nodes::sprite& s =
+                sprites.emplace_back(&sheet, i.pos.x, i.pos.y, src.width * i.scale.x, src.height * i.scale.y);
+            s.source = i.source;
+            s.rotation = i.rotation;
+            s.origin = i.origin;
+            s.tint = i.tint;
+            s.flipx = i.flipx;
+            s.flipy = i.flipy;
+            nodes.push_back(&s);
+        }
+        const Camera2D moved{{200, 150}, {220, 120}, 0, 1};
+        const Camera2D zoomed{{200, 150}, {150, 100}, 0, 2.5f};
+        const Camera2D turned{{200, 150}, {200, 140}, 40, 0.8f};
+        for (const Camera2D* view : {static_cast<const Camera2D*>(nullptr), &moved, &zoomed, &turned}) {
+            const frame batched = draw({&b}, view), single = draw(nodes, view);
+            int differ = 0;
+            for (size_t i = 0; i < batched.pixels.size(); i++)
+                differ += samergb(batched.pixels[i], single.pixels[i]) ? 0 : 1;
+            EXPECT_EQ(differ, 0) << (view == nullptr ? "no camera" : "camera at zoom ")
+                                 << (view ? view->zoom : 1);
+            EXPECT_GT(batched.countif([](Color p) { return !samergb(p, {20, 20, 20, 255}); }), 2000);
+        }
     }
 }
 

@@ -46,13 +46,19 @@ TEST_F(drawing, thesceneclearsthecolourandleavesdepthtothenodethatasks) {
     EXPECT_TRUE(samergb(render(s).at(200, 150), BLUE));
 }
 
-TEST_F(drawing, theengineshaderhasnodiffusecolour) {
+TEST_F(drawing, theengineshadershavenodiffusecolour) {
     const Shader s = orrery::engineshader();
     ASSERT_NE(s.id, 0u);
     EXPECT_NE(s.id, rlGetShaderIdDefault());
     EXPECT_EQ(s.locs[SHADER_LOC_COLOR_DIFFUSE], -1);
     EXPECT_NE(s.locs[SHADER_LOC_MATRIX_MVP], -1);
     EXPECT_EQ(orrery::engineshader().id, s.id) << "loaded once per window";
+    const Shader t = orrery::textureshader();
+    ASSERT_NE(t.id, 0u);
+    EXPECT_NE(t.id, s.id);
+    EXPECT_EQ(t.locs[SHADER_LOC_VERTEX_COLOR], -1) << "no colour to interpolate";
+    EXPECT_NE(t.locs[SHADER_LOC_VERTEX_TEXCOORD01], -1);
+    EXPECT_EQ(orrery::textureshader().id, t.id);
 }
 
 // Tinted and translucent textures, shapes and text over a backdrop: every pixel as raylib's

@@ -6,7 +6,7 @@
 
 #include <cmath>          // Required for: sinf(), cosf(), std::isfinite()
 #include <cstdint>        // Required for: uint8_t, uint16_t
-#include <orrery/render>  // Required for: orrery::engineshader(), orrery::windowcount()
+#include <orrery/render>  // Required for: orrery::engineshader(), orrery::textureshader(), orrery::windowcount()
 #include <vector>         // Required for: std::vector
 
 namespace {
@@ -44,6 +44,8 @@ struct stream {
     unsigned int window = 0;
     unsigned int vao = 0, vbo = 0, ebo = 0;
     std::vector<vertex> vertices;
+    bool white = true;  // Every quad waiting is tinted white: texel times tint is the texel
+    bool solid = true;  // Every quad waiting is tinted opaque
     Shader shader{};
 
     void ready() {
@@ -69,10 +71,13 @@ struct stream {
         rlDisableVertexBufferElement();
     }
 
-    // Draws the quads waiting, through the current transform and the engine's shader
-    void flush(unsigned int texture) {
+    // Draws the quads waiting, through the current transform and the engine's shader: the
+    // texture's alone when every tint is white; without blending when the texture is opaque
+    // and so is every tint, as alpha blending then gives each texel as it is
+    void flush(unsigned int texture, bool opaque) {
         if (vertices.empty()) return;
-        shader = orrery::engineshader();
+        shader = white ? orrery::textureshader() : Shader{};
+        if (shader.id == 0) shader = orrery::engineshader();
         if (shader.id == 0) shader = {rlGetShaderIdDefault(), rlGetShaderLocsDefault()};
         rlEnableShader(shader.id);
         const Matrix mvp = MatrixMultiply(MatrixMultiply(rlGetMatrixTransform(), rlGetMatrixModelview()),
@@ -80,8 +85,8 @@ struct stream {
         rlSetUniformMatrix(shader.locs[SHADER_LOC_MATRIX_MVP], mvp);
         const int unit = 0;
         rlSetUniform(shader.locs[SHADER_LOC_MAP_DIFFUSE], &unit, RL_SHADER_UNIFORM_INT, 1);
-        const float white[4] = {1, 1, 1, 1};  // Only raylib's own shader multiplies by it
-        rlSetUniform(shader.locs[SHADER_LOC_COLOR_DIFFUSE], white, RL_SHADER_UNIFORM_VEC4, 1);
+        const float diffuse[4] = {1, 1, 1, 1};  // Only raylib's own shader multiplies by it
+        rlSetUniform(shader.locs[SHADER_LOC_COLOR_DIFFUSE], diffuse, RL_SHADER_UNIFORM_VEC4, 1);
         rlActiveTextureSlot(0);
         rlEnableTexture(texture);
         rlEnableVertexArray(vao);
@@ -90,13 +95,17 @@ struct stream {
         attribute(SHADER_LOC_VERTEX_POSITION, 2, RL_FLOAT, false, offsetof(vertex, x));
         attribute(SHADER_LOC_VERTEX_TEXCOORD01, 2, RL_FLOAT, false, offsetof(vertex, u));
         attribute(SHADER_LOC_VERTEX_COLOR, 4, RL_UNSIGNED_BYTE, true, offsetof(vertex, r));
+        const bool blend = !(opaque && solid);
+        if (!blend) rlDisableColorBlend();
         rlDrawVertexArrayElements(0, int(vertices.size() / 4 * 6), nullptr);
+        if (!blend) rlEnableColorBlend();
         rlDisableVertexArray();
         rlDisableVertexBuffer();
         rlDisableVertexBufferElement();
         rlDisableTexture();
         rlDisableShader();
         vertices.clear();
+        white = solid = true;
     }
 
     void attribute(int location, int components, int type, bool normalized, size_t offset) const {
@@ -185,12 +194,14 @@ void orrery::nodes::batch::draw() {
         const float v0 = src.y / height, v1 = (src.y + sh) / height;
         const float ul = s.flipx ? u1 : u0, ur = s.flipx ? u0 : u1;
         const Color c = s.tint;
+        shared.solid = shared.solid && c.a == 255;
+        shared.white = shared.white && shared.solid && c.r == 255 && c.g == 255 && c.b == 255;
         shared.vertices.push_back({tl.x, tl.y, ul, v0, c.r, c.g, c.b, c.a});
         shared.vertices.push_back({bl.x, bl.y, ul, v1, c.r, c.g, c.b, c.a});
         shared.vertices.push_back({br.x, br.y, ur, v1, c.r, c.g, c.b, c.a});
         shared.vertices.push_back({tr.x, tr.y, ur, v0, c.r, c.g, c.b, c.a});
-        if (shared.vertices.size() == size_t(QUADS) * 4) shared.flush(texture->id);
+        if (shared.vertices.size() == size_t(QUADS) * 4) shared.flush(texture->id, opaque);
         drawn++;
     }
-    shared.flush(texture->id);
+    shared.flush(texture->id, opaque);
 }

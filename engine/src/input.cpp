@@ -8,11 +8,13 @@
 #include <emscripten/html5.h>  // Required for: emscripten_set_wheel_callback(), emscripten_sample_gamepad_data(), ...
 #endif
 
-#include <algorithm>  // Required for: std::any_of()
-#include <cmath>      // Required for: std::fabs()
+#include <algorithm>  // Required for: std::any_of(), std::copy(), std::fill()
+#include <cmath>      // Required for: std::fabs(), NAN
 #include <cstring>    // Required for: std::memcpy()
 #include <iterator>   // Required for: std::begin(), std::end()
 #include <orrery/input>
+
+#include "replay.h"  // Required for: orrery::replay::begintick(), write(), replayed(), item
 
 namespace orrery::input {
 
@@ -43,6 +45,18 @@ Vector2 screenmovement{0, 0};
 
 screenmap windowmap = nullptr;
 const void* windowcontext = nullptr;
+
+// While a replay runs the latch hears only the replay: what the window and the program tell
+// it meanwhile is dropped, and the held keys and buttons, the focus and the pointer are the
+// replay's
+bool feeding = false;
+Vector2 replayedpointer{0, 0};
+bool live() { return feeding || !replay::replaying(); }
+
+// What a recording last wrote of the state it writes when it changes
+Vector2 recordedpointer;
+bool recordedfocus;
+float recordedaxes[MAXPADS][PADAXES];
 
 // The map of the innermost space entered, or null outside them all
 const affine* innermost() { return depth == 0 ? nullptr : &spaces[(depth < DEPTH ? depth : DEPTH) - 1]; }
@@ -121,7 +135,7 @@ EM_BOOL pagefocuscallback(int type, const EmscriptenFocusEvent*, void*) {
 
 EM_BOOL visibilitycallback(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     shown = e->hidden == EM_FALSE;
-    if (!shown) pending->unfocused = true;
+    if (!shown && live()) pending->unfocused = true;
     return EM_FALSE;
 }
 
@@ -226,6 +240,129 @@ void keep(T* items, int32_t& count, const T& item, eventkind kind) {
     pending->order[pending->ordercount++] = kind;
 }
 
+// A replayed tick's events into the pending buffer, as the window's callbacks would have put them
+void feed() {
+    clear(*pending);
+    // A recording begins in the focus, its pads at rest, the pointer at the origin until it says
+    if (replay::ticks() == 1) {
+        hasfocus = true;
+        std::fill(std::begin(pads), std::end(pads), atrest());
+        replayedpointer = Vector2{0, 0};
+    }
+    int32_t count = 0;
+    const replay::item* items = replay::replayed(count);
+    feeding = true;
+    for (int32_t n = 0; n < count; n++) {
+        const replay::item& i = items[n];
+        switch (i.kind) {
+            case replay::KEY:
+                onkey(i.a, i.b);
+                break;
+            case replay::CHAR:
+                onchar(static_cast<uint32_t>(i.a));
+                break;
+            case replay::BUTTON:
+                onbutton(i.a, i.b != 0, Vector2{i.x, i.y});
+                break;
+            case replay::PAD:
+                pads[i.a].buttons[i.b] = i.c != 0;
+                keep(pending->pads, pending->padcount, padevent{i.a, i.b, i.c != 0}, PAD);
+                break;
+            case replay::CONNECT:
+            case replay::DISCONNECT: {
+                connectevent c{i.a, i.kind == replay::CONNECT, {}};
+                copyname(c.name, i.name);
+                pads[i.a].connected = c.connected;
+                copyname(pads[i.a].name, c.connected ? i.name : "");
+                keep(pending->connects, pending->connectcount, c, CONNECT);
+                break;
+            }
+            case replay::MOVE:
+                onmove(Vector2{i.x, i.y});
+                break;
+            case replay::WHEEL:
+                onwheel(Vector2{i.x, i.y});
+                break;
+            case replay::FOCUS:
+                onfocus(i.a != 0);
+                break;
+            case replay::UNFOCUSED:
+                pending->unfocused = true;
+                break;
+            case replay::POINTER:
+                replayedpointer = Vector2{i.x, i.y};
+                break;
+            case replay::AXIS:
+                pads[i.a].axes[i.b] = i.x;
+                break;
+            case replay::OVERFLOW:
+                pending->overflow += i.count;
+                break;
+        }
+    }
+    feeding = false;
+}
+
+// The tick just latched, as a recording's lines: its events in the order they came, then the
+// state that changed since the last tick written
+void record() {
+    static replay::item taken[5 * CAPACITY + 5 + MAXPADS * PADAXES];
+    // Its first tick writes the state that is not as a replay begins with it
+    if (replay::ticks() == 1) {
+        recordedpointer = Vector2{NAN, NAN};
+        recordedfocus = true;
+        const padstate rest = atrest();
+        for (auto& axes : recordedaxes) std::copy(std::begin(rest.axes), std::end(rest.axes), axes);
+    }
+    int32_t n = 0;
+    const events& e = *latched;
+    int32_t at[5] = {};
+    for (int32_t o = 0; o < e.ordercount; o++) {
+        replay::item& i = taken[n++] = replay::item{};
+        const int32_t k = at[e.order[o]]++;
+        switch (e.order[o]) {
+            case KEY:
+                i = {replay::KEY, e.keys[k].key, e.keys[k].action};
+                break;
+            case CHAR:
+                i = {replay::CHAR, e.chars[k]};
+                break;
+            case BUTTON:
+                i = {replay::BUTTON,    e.buttons[k].button, e.buttons[k].down, 0,
+                     e.buttons[k].at.x, e.buttons[k].at.y};
+                break;
+            case PAD:
+                i = {replay::PAD, e.pads[k].pad, e.pads[k].button, e.pads[k].down};
+                break;
+            case CONNECT:
+                i = {e.connects[k].connected ? replay::CONNECT : replay::DISCONNECT, e.connects[k].pad};
+                copyname(i.name, e.connects[k].name);
+                break;
+        }
+    }
+    if (e.movement.x != 0 || e.movement.y != 0)
+        taken[n++] = {replay::MOVE, 0, 0, 0, e.movement.x, e.movement.y};
+    if (e.wheel.x != 0 || e.wheel.y != 0) taken[n++] = {replay::WHEEL, 0, 0, 0, e.wheel.x, e.wheel.y};
+    if (e.unfocused) taken[n++] = {replay::UNFOCUSED};
+    if (e.overflow > 0) taken[n++] = {replay::OVERFLOW, 0, 0, 0, 0, 0, e.overflow};
+    const bool f = focused();
+    if (f != recordedfocus) taken[n++] = {replay::FOCUS, f ? 1 : 0};
+    recordedfocus = f;
+    const Vector2 p = screenpointer();
+    // Compared as bits would be: a NaN never equals itself, so the first tick writes it
+    if (!(p.x == recordedpointer.x && p.y == recordedpointer.y))
+        taken[n++] = {replay::POINTER, 0, 0, 0, p.x, p.y};
+    recordedpointer = p;
+    for (int32_t pad = 0; pad < MAXPADS; pad++) {
+        for (int32_t a = 0; a < PADAXES; a++) {
+            const float v = pads[pad].axes[a];
+            if (v != recordedaxes[pad][a]) taken[n++] = {replay::AXIS, pad, a, 0, v};
+            recordedaxes[pad][a] = v;
+        }
+    }
+    replay::write(taken, n);
+}
+
 }  // namespace
 
 // Setting a callback hands back the one before it: ours again means already chained,
@@ -312,6 +449,8 @@ void sample() {
 }
 
 void advance() {
+    replay::begintick();
+    if (replay::replaying()) feed();
     events* was = latched;
     latched = pending;
     pending = was;
@@ -324,6 +463,7 @@ void advance() {
     latched->tick = was->tick + 1;
     clear(*pending);
     if (lifting) capturingnow = lifting = false;
+    if (replay::recording()) record();
 }
 
 void reset() {
@@ -366,14 +506,14 @@ float gamepadaxisbefore(int32_t pad, int32_t axis) {
     return largest(pad, axis, [](int32_t p, int32_t a) { return before[p][a]; });
 }
 
-bool down(int32_t key) { return IsKeyDown(key); }
-bool buttondown(int32_t button) { return IsMouseButtonDown(button); }
-Vector2 screenpointer() { return toscreen(GetMousePosition()); }
+bool down(int32_t key) { return live() ? IsKeyDown(key) : keyheld(key); }
+bool buttondown(int32_t button) { return live() ? IsMouseButtonDown(button) : buttonheld(button); }
+Vector2 screenpointer() { return live() ? toscreen(GetMousePosition()) : replayedpointer; }
 Vector2 pointer() {
     const affine* m = innermost();
     return m != nullptr ? apply(*m, screenpointer()) : screenpointer();
 }
-bool focused() { return hasfocus && shown; }
+bool focused() { return hasfocus && (shown || !live()); }
 
 bool gamepaddown(int32_t pad, int32_t button) {
     if (!validbutton(button)) return false;
@@ -408,25 +548,31 @@ void capture(bool on) {
 bool capturing() { return capturingnow; }
 
 void onkey(int32_t key, int32_t action) {
+    if (!live()) return;
     if (key >= 0 && key < KEYS) heldkeys[key] = action != RELEASE;
     keep(pending->keys, pending->keycount, keyevent{key, action}, KEY);
 }
 void onchar(uint32_t codepoint) {
+    if (!live()) return;
     keep(pending->chars, pending->charcount, static_cast<int32_t>(codepoint), CHAR);
 }
 void onbutton(int32_t button, bool down, Vector2 at) {
+    if (!live()) return;
     if (button >= 0 && button < MOUSEBUTTONS) heldbuttons[button] = down;
     keep(pending->buttons, pending->buttoncount, buttonevent{button, down, at}, BUTTON);
 }
 void onmove(Vector2 travel) {
+    if (!live()) return;
     pending->movement.x += travel.x;
     pending->movement.y += travel.y;
 }
 void onwheel(Vector2 steps) {
+    if (!live()) return;
     pending->wheel.x += steps.x;
     pending->wheel.y += steps.y;
 }
 void onfocus(bool focused) {
+    if (!live()) return;
     hasfocus = focused;
     if (!focused) pending->unfocused = true;
 }
@@ -434,7 +580,7 @@ void onfocus(bool focused) {
 // A pad connected is told before what it holds; one disconnected releases what it held
 // first, so nothing bound to it stays down
 void onpad(int32_t pad, const padstate& state) {
-    if (!validpad(pad)) return;
+    if (!validpad(pad) || !live()) return;
     padstate& was = pads[pad];
     const padstate now = state.connected ? state : atrest();
     if (now.connected && !was.connected) {

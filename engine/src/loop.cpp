@@ -1,5 +1,5 @@
 // orrery: the run loop
-#include <raylib.h>  // Required for: WindowShouldClose(), CloseWindow(), GetFrameTime(), SetMouseScale(), ...
+#include <raylib.h>  // Required for: WindowShouldClose(), CloseWindow(), GetFrameTime(), SetTargetFPS(), ...
 #if defined(__EMSCRIPTEN__)
 #include <GLFW/glfw3.h>  // Required for: glfwGetCurrentContext(), glfwGetWindowSize(), glfwSetWindowSize()
 #include <emscripten/emscripten.h>  // Required for: emscripten_set_main_loop_arg(), emscripten_run_script(), ...
@@ -10,6 +10,7 @@
 #include <orrery/audio>
 #include <orrery/input>
 #include <orrery/loop>
+#include <orrery/replay>
 #include <orrery/scenes/scene>
 
 void orrery::frame(program& app) {
@@ -83,6 +84,8 @@ void orrery::repeat(bool (*step)(void*), void (*finish)(void*), void* arg) {
 
 int orrery::run(program& app) {
     app.boot();
+    // Fast-forward draws as fast as it ticks: no frame waits for the frame rate's time
+    if (app.fastforward > 0) SetTargetFPS(0);
     if (app.withaudio) audio::open();
     input::attach();
     repeat(
@@ -94,6 +97,7 @@ int orrery::run(program& app) {
         },
         [](void* p) {
             static_cast<program*>(p)->exit();
+            replay::stop();
             audio::close();
 #if !defined(__EMSCRIPTEN__)
             // A page keeps its canvas and the last frame on it: closing would clear both,

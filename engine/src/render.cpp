@@ -48,6 +48,37 @@ uniform sampler2D texture0;
 void main() { gl_FragColor = texture2D(texture0, fragTexCoord)*fragColor; }
 )";
 
+// The texel alone: no colour passed on from the vertices, so none to interpolate
+const char* const TEXTUREVERTEX330 = R"(#version 330
+in vec3 vertexPosition;
+in vec2 vertexTexCoord;
+out vec2 fragTexCoord;
+uniform mat4 mvp;
+void main() { fragTexCoord = vertexTexCoord; gl_Position = mvp*vec4(vertexPosition, 1.0); }
+)";
+
+const char* const TEXTUREFRAGMENT330 = R"(#version 330
+in vec2 fragTexCoord;
+out vec4 finalColor;
+uniform sampler2D texture0;
+void main() { finalColor = texture(texture0, fragTexCoord); }
+)";
+
+const char* const TEXTUREVERTEX100 = R"(#version 100
+attribute vec3 vertexPosition;
+attribute vec2 vertexTexCoord;
+varying vec2 fragTexCoord;
+uniform mat4 mvp;
+void main() { fragTexCoord = vertexTexCoord; gl_Position = mvp*vec4(vertexPosition, 1.0); }
+)";
+
+const char* const TEXTUREFRAGMENT100 = R"(#version 100
+precision mediump float;
+varying vec2 fragTexCoord;
+uniform sampler2D texture0;
+void main() { gl_FragColor = texture2D(texture0, fragTexCoord); }
+)";
+
 double steadyseconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -69,8 +100,32 @@ struct windowed {
 };
 windowed window;
 
-Shader current{};            // The engine's shader, for the window it was loaded for
-unsigned int loadedfor = 0;  // That window's count
+// One of the engine's shaders, for the window it was loaded for
+struct loaded {
+    Shader shader{};
+    unsigned int window = 0;  // That window's count
+};
+loaded tinted, plain;
+
+// The shader of these sources for the current window: loaded at its first use in each
+// window, id 0 where the GL takes neither language
+Shader shaderfor(loaded& l, const char* vertex330, const char* fragment330, const char* vertex100,
+                 const char* fragment100) {
+    const unsigned int count = orrery::windowcount();
+    if (count == 0 || count == l.window) return l.shader;
+    // Whatever the old window held went with its context, and raylib's default shader with it
+    l.window = count;
+    MemFree(l.shader.locs);
+    l.shader = {};
+    const int version = rlGetVersion();
+    const bool desktop = version == RL_OPENGL_33 || version == RL_OPENGL_43;
+    if (!desktop && version != RL_OPENGL_ES_20 && version != RL_OPENGL_ES_30) return l.shader;
+    const Shader s =
+        desktop ? LoadShaderFromMemory(vertex330, fragment330) : LoadShaderFromMemory(vertex100, fragment100);
+    // raylib hands back its default shader when a load fails: that is no engine shader
+    if (s.id != rlGetShaderIdDefault()) l.shader = s;
+    return l.shader;
+}
 
 }  // namespace
 
@@ -86,22 +141,10 @@ unsigned int orrery::windowcount() {
     return ++window.count;
 }
 
-Shader orrery::engineshader() {
-    const unsigned int count = windowcount();
-    if (count == 0 || count == loadedfor) return current;
-    // Whatever the old window held went with its context, and raylib's default shader with it
-    loadedfor = count;
-    MemFree(current.locs);
-    current = {};
-    const int version = rlGetVersion();
-    const char* source = version == RL_OPENGL_33 || version == RL_OPENGL_43         ? FRAGMENT330
-                         : version == RL_OPENGL_ES_20 || version == RL_OPENGL_ES_30 ? FRAGMENT100
-                                                                                    : nullptr;
-    if (source == nullptr) return current;
-    const Shader s = LoadShaderFromMemory(nullptr, source);
-    // raylib hands back its default shader when a load fails: that is no engine shader
-    if (s.id != rlGetShaderIdDefault()) current = s;
-    return current;
+Shader orrery::engineshader() { return shaderfor(tinted, nullptr, FRAGMENT330, nullptr, FRAGMENT100); }
+
+Shader orrery::textureshader() {
+    return shaderfor(plain, TEXTUREVERTEX330, TEXTUREFRAGMENT330, TEXTUREVERTEX100, TEXTUREFRAGMENT100);
 }
 
 void orrery::clearframe(Color c) {

@@ -16,6 +16,8 @@
 #include <ctime>    // Required for: time(), time_t
 #include <utility>  // Required for: std::move()
 
+#include "files.h"  // Required for: orrery::files::writeall()
+
 #if defined(__EMSCRIPTEN__)
 // From cmake/web/settings.js: stores a file as it now is (or its absence) in IndexedDB
 extern "C" void orreryremember(const char* path);
@@ -46,16 +48,6 @@ std::string makefolder(const std::string& folder) {
         }
         if (at == std::string::npos) return "";
     }
-}
-
-bool writeall(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
 }
 
 // A whole file in memory: `missing` when there is none, else `fault` says why it was not read
@@ -293,6 +285,16 @@ const char* const KINDS[] = {"true or false", "an integer", "a number", "text", 
 
 }  // namespace
 
+bool orrery::files::writeall(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
 std::string orrery::configfolder(std::string_view game) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     // The base folder must be absolute; a relative one is to be ignored
@@ -322,7 +324,7 @@ std::string orrery::writewhole(const std::string& path, std::string_view bytes) 
     // The file keeps the mode it had; a new one is the user's to read and write, others' to read
     struct stat old {};
     (void)fchmod(fd, stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644);
-    if (!writeall(fd, bytes)) {
+    if (!orrery::files::writeall(fd, bytes)) {
         why = failure("writing " + temp);
     } else if (fsync(fd) != 0) {
         why = failure("flushing " + temp);

@@ -46,6 +46,12 @@
 //   { "type": "text" }        each character pressed and released in turn, any character
 //   { "save": "FILE" }        the canvas and the output below it saved as a PNG
 //   { "file": "PATH", "text": "..." } the page's file at PATH holds exactly that text
+//   { "audio": "running" }    the page's audio context is in that state ("suspended" before
+//                             the page's first gesture)
+//   { "heard": level }        a sample above level (0 to 1) reaches the page's output
+//   { "silent": [level, s] }  none above level does for s seconds
+//                             Both need the case's "listen": true, which puts an analyser
+//                             before the page's speakers
 //   { "reload": true }        the page loaded again, its program started afresh; the
 //                             lines are counted from its new start
 //   { "open": "query" }       the same page opened in a new tab with that query, which the
@@ -95,8 +101,32 @@ async function until(probe, seconds, waited) {
   }
 }
 
+// The loudest sample reaching the page's output lately (an analyser holds its last 2048),
+// through the analysers the case's listen put there
+async function loudest(doc) {
+  return look(doc, () => Math.max(0, ...(window.orreryanalysers || []).map((a) => {
+    const samples = new Float32Array(a.fftSize);
+    a.getFloatTimeDomainData(samples);
+    return Math.max(...samples.map(Math.abs));
+  })));
+}
+
+// Looks at the page without a gesture: puppeteer's evaluate counts as one, and a page given
+// one may start its audio, which a page only looked at never may. The main frame's only: a
+// frame's cases never ask about its audio.
+const sessions = new WeakMap();
+async function look(doc, fn) {
+  const page = typeof doc.page === "function" ? doc.page() : doc;  // A frame, or a page
+  if (doc !== page && doc !== page.mainFrame()) return doc.evaluate(fn);
+  if (!sessions.has(page)) sessions.set(page, await page.createCDPSession());
+  const r = await sessions.get(page).send("Runtime.evaluate",
+    { expression: `(${fn})()`, returnByValue: true, awaitPromise: true, userGesture: false });
+  if (r.exceptionDetails) throw new Error(r.exceptionDetails.exception ? r.exceptionDetails.exception.description : r.exceptionDetails.text);
+  return r.result.value;
+}
+
 async function state(doc) {
-  return doc.evaluate(() => {
+  return look(doc, () => {
     const o = window.orrery;
     return { state: o.state, error: o.error, out: o.out.slice(), err: o.err.slice() };
   });
@@ -421,7 +451,7 @@ async function step(doc, s, cursor) {
     // The state of the page's audio context, as raylib's miniaudio made it
     let now = "unknown";
     await until(async () => {
-      now = await page.evaluate(() => {
+      now = await look(doc, () => {
         const m = window.miniaudio;
         const d = m && m.devices.find((x) => x != null);
         return d ? d.webaudio.state : "none";
@@ -431,15 +461,17 @@ async function step(doc, s, cursor) {
       throw new failure(`${e.message}: it is ${now}`);
     });
   } else if (s.heard) {
-    // Sound reaching the page's output, through the analyser the case's listen put there
-    await until(async () => {
-      const peak = await page.evaluate(() => Math.max(0, ...(window.orreryanalysers || []).map((a) => {
-        const samples = new Float32Array(a.fftSize);
-        a.getFloatTimeDomainData(samples);
-        return Math.max(...samples.map(Math.abs));
-      })));
-      return peak > s.heard ? true : undefined;
-    }, seconds, `a sound above ${s.heard} at the page's output`);
+    await until(async () => ((await loudest(doc)) > s.heard ? true : undefined), seconds,
+      `a sound above ${s.heard} at the page's output`);
+  } else if (s.silent) {
+    // Silence is nothing heard for the whole time, so this step alone waits its time out
+    const [level, over] = s.silent;
+    const end = Date.now() + over * 1000;
+    while (Date.now() < end) {
+      const peak = await loudest(doc);
+      if (peak > level) throw new failure(`a sound of ${peak.toFixed(3)} at the page's output, above ${level}`);
+      await sleep(20);
+    }
   } else if (s.save) {
     const box = await canvasbox(doc);
     const below = await ((await doc.$("#output")) || (await doc.$("#canvas"))).boundingBox();

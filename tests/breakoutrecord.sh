@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Records the game of Breakout that tests/breakoutreplay.sh replays: on an Xvfb server of its
+# own, xdotool clicks Start, launches with Space, steers with the arrow keys and the pointer,
+# pauses with P, loses the three lives, and closes the window with Escape on the game-over
+# scene. Writes DIR/breakout.replay and the game's log beside it, DIR/breakout.replay.log.
+# Run it again when a change to the game changes what the same input plays.
+#   tests/breakoutrecord.sh path/to/example-breakout DIR
+set -u
+# shellcheck source-path=SCRIPTDIR source=script.sh
+. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
+out=$(readlink -f "$2")
+patience=60  # Seconds any one thing may take to happen
+START=(300 192)
+
+launch "$work/game" "$bin" --log --seed 2026 --record "$out/breakout.replay" >"$work/game.out" 2>"$work/game.err" </dev/null
+id=$(titledwindow "$pid" '^orrery: breakout$' $patience)
+[ -n "$id" ] || { echo "no window: $(tail -n 5 "$work/game.err")"; exit 1; }
+
+expect() {
+  waitlines "$work/game.out" "$1" "${2:-1}" $patience && return 0
+  echo "no line '$1' (number ${2:-1}); the log: $(tr '\n' '|' <"$work/game.out")"
+  exit 1
+}
+
+# A key held for a while: the paddle travels
+hold() {
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}
+
+xdotool windowfocus --sync "$id"
+expect '^scene title$'
+xdotool mousemove --window "$id" 250 260
+sleep 2
+xdotool mousemove --window "$id" "${START[@]}" click 1
+expect '^scene play$'
+xdotool windowfocus --sync "$id"
+# The first ball: launched, the paddle sent right and then left under the pointer's control
+xdotool key --window "$id" space
+hold Right 0.6
+xdotool mousemove --window "$id" 150 300
+sleep 0.5
+xdotool mousemove --window "$id" 420 300
+expect '^life lost 2$'
+# The second: a pause on the way, then the paddle left to the wall
+xdotool key --window "$id" Up
+sleep 0.3
+xdotool key --window "$id" p
+sleep 2
+xdotool key --window "$id" p
+hold Left 1.2
+expect '^life lost 1$'
+# The third: launched with a click, the paddle away from the ball
+xdotool mousemove --window "$id" 40 300 click 1
+hold d 0.8
+expect '^life lost 0$'
+expect '^scene over score'
+xdotool mousemove --window "$id" 300 282
+sleep 2
+pressescape "$id"
+exitstatus "$work/game" $patience "the game to end after Escape" || { echo "the game did not end"; exit 1; }
+cp "$work/game.out" "$out/breakout.replay.log"
+echo "recorded: $out/breakout.replay, $(grep -c . "$out/breakout.replay") lines; the log:"
+cat "$out/breakout.replay.log"
