@@ -1,6 +1,6 @@
 // orrery example: feel - timers, tweens and particles: six easings racing, a fountain, a timer's bursts
 //
-//   --seed N  the particles' seed (default 1): the same seed draws the same sparks
+//   --seed N  the particles' seed (default: from the clock): the same seed draws the same sparks
 //   --log     one line on standard output each time the timer bursts: "burst N"
 //
 // Left, a dot per easing crosses its track and comes back, a chain of two tweens started again
@@ -151,8 +151,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--seed N", "--log"});
-    feel app(static_cast<uint64_t>(o.number("--seed", 1)));
+    const example::options o = example::parse(argc, argv, {"--log"});
+    feel app(o.seed);
     app.log = o.has("--log");
     return example::run(app, app.shot, o);
 }
