@@ -84,7 +84,8 @@ protected:
 
 const char* const FORMS[] = {"squares", "circles", "a texture"};
 
-// Far more born than it holds: the rest are dropped and counted, and no tick or draw allocates
+// Far more born than it holds: the rest are dropped and counted, and once booted no tick or
+// draw allocates
 TEST_F(emitters, thepoolnevergrows) {
     for (int form = 0; form < 3; form++) {
         particles p(150, 9);
@@ -92,7 +93,7 @@ TEST_F(emitters, thepoolnevergrows) {
         p.burst(400);
         EXPECT_EQ(p.alive(), 150u) << FORMS[form];
         EXPECT_EQ(p.dropped, 250u) << FORMS[form];
-        (void)show(p);  // The first draw of a window sets the batch's buffers up
+        p.boot();  // Once after the window opens, the first burst's draw included
         size_t grown = 0;
         for (int i = 0; i < 240; i++) {
             BeginDrawing();
