@@ -364,4 +364,22 @@ TEST(pacing, tickspastthelimitwaitandrunwhenitrises) {
     EXPECT_EQ(p.tickcount, 3u + uint64_t(run));
 }
 
+// A program that ticks its scene once a frame, asking no pacing of dueticks(): its replay
+// still ends where the recording did, counted by the latch's ticks
+TEST(pacing, areplayendsforaprogramthatticksonceaframe) {
+    ASSERT_EQ(replay::play(written("once.replay", "orrery replay 1\nseed 3\ntick 2\nchar 97\nend 4\n")), "");
+    bare p;
+    orrery::capture shot;
+    shot.app = &p;
+    int frames = 0;
+    while (!p.quit && frames < 100) {
+        input::advance();  // As the scene's tick does
+        shot.draw();
+        frames++;
+    }
+    replay::stop();
+    EXPECT_TRUE(p.quit);
+    EXPECT_EQ(frames, 4);
+}
+
 }  // namespace

@@ -55,7 +55,8 @@ bool momentof(const std::string& text, orrery::shotmoment& at, uint64_t& n) {
 void orrery::capture::draw() {
     if (++drawn == 1) started = counter();
     const bool last = frames >= 0 && drawn >= frames;
-    const bool ended = replay::replaying() && app->tickcount >= replay::length();
+    // Counted as the recording counted them, the latch's: a program may tick with no pacing
+    const bool ended = replay::replaying() && replay::ticks() >= replay::length();
     const bool now = at == ATFRAME  ? uint64_t(drawn) == moment
                      : at == ATTICK ? app->tickcount >= moment
                                     : last || ended;
@@ -73,7 +74,7 @@ void orrery::capture::draw() {
     if (ended && !app->quit) {
         const double seconds = double(counter() - started) / double(int64_t(CPUCLOCK));
         (void)std::fprintf(stderr, "replay: %llu ticks in %.3f s, %ld frames drawn\n",
-                           static_cast<unsigned long long>(app->tickcount), seconds, drawn);
+                           static_cast<unsigned long long>(replay::ticks()), seconds, drawn);
     }
     app->quit = true;
 }

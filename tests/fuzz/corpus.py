@@ -120,6 +120,12 @@ def main():
                      settings(b"flag = maybe\nwhole = 99999999999999999999\n= 3\nno equals\nword = \"open\n\xff\xfe\n"),
                      settings(b"number = nan\n", b"\x01" + bytes(8) + b"\x7f\xf0" + bytes(6) + b"\x05line\n\x02\x01\"\x00")],
     }
+    # Breakout's recorded game, and lines of every kind
+    here = os.path.dirname(os.path.abspath(__file__))
+    corpus["replays"] = [open(os.path.join(here, "..", "breakout.replay"), "rb").read(),
+                         b"orrery replay 1\nseed 7\ntick 1\nkey 32 press\nchar 233\nwheel 0 -1\nfocus 0\nunfocused\n"
+                         b"tick 3\nconnect 1 Pad \\x0a\npad 1 7 down\naxis 1 2 -0.5\noverflow 2\ndisconnect 1 Pad\n"
+                         b"tick 9\nbutton 1 down 3.5 4\nmove 1e3 -2\npointer 3 4\nkey -1 repeat\nend 12\n"]
     # Tiled's example maps as the repository keeps them, and one of each layer encoding
     maps = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "assets", "tiled")
     corpus["tilemap"] = [open(os.path.join(maps, name), "rb").read()
