@@ -27,8 +27,6 @@ constexpr int WIDTH = 640, HEIGHT = 400;
 constexpr float SPEED = 240, RADIUS = 14;  // Pixels a second; the ball's size
 constexpr Color FIELD = {20, 24, 36, 255}, MENUBACK = {34, 38, 56, 255}, BALL = {230, 180, 30, 255};
 
-bool frompad(const orrery::binding& b) { return b.kind == orrery::BINDPAD || b.kind == orrery::BINDAXIS; }
-
 class demo : public orrery::program {
 public:
     orrery::actions controls{"jump", "left", "right", "up", "down", "menu"};
@@ -170,7 +168,7 @@ struct menu : orrery::scene {
         for (int32_t i = 0; i < CONTROLS; i++) {
             std::string keys, pads;
             for (const orrery::binding& b : app.controls.bindings(i)) {
-                std::string& to = frompad(b) ? pads : keys;
+                std::string& to = b.frompad() ? pads : keys;
                 to += (to.empty() ? "" : ", ") + orrery::inputname(b);
             }
             rows[i].keys.content = keys;
@@ -187,14 +185,9 @@ struct menu : orrery::scene {
             status.content = "Cancelled";
             return;
         }
-        for (const orrery::binding& old : app.controls.bindings(a))
-            if (frompad(old) == frompad(b)) app.controls.unbind(a, old);
-        const int32_t other = app.controls.bind(a, b);
+        const int32_t other = app.controls.rebind(a, b);
         status.content = orrery::inputname(b) + " is " + app.controls.name(a);
-        if (other != orrery::actions::NONE) {
-            app.controls.unbind(other, b);
-            status.content += ", no longer " + app.controls.name(other);
-        }
+        if (other != orrery::actions::NONE) status.content += ", no longer " + app.controls.name(other);
         if (app.log) std::printf("bind %s %s\n", app.controls.name(a).c_str(), orrery::inputtext(b).c_str());
         refresh();
     }

@@ -1,5 +1,5 @@
 // What every example shares: the installed options helper (<orrery/options>), by the names
-// the examples have always used
+// the examples have always used, and the little a game's demo and log want
 //
 //   --frames N        stop after N frames (default: run until the window closes)
 //   --screenshot FILE save the last frame drawn as a PNG
@@ -7,9 +7,16 @@
 #ifndef ORRERY_EXAMPLE_H
 #define ORRERY_EXAMPLE_H
 
-#include <crier/term>      // Required for: crier::ErrorLevel, which each example defines
-#include <orrery/options>  // Required for: orrery::options, orrery::capture
-#include <orrery/program>  // Required for: orrery::program
+#include <raylib.h>  // Required for: Rectangle, Vector2, MOUSE_BUTTON_LEFT
+
+#include <crier/term>            // Required for: crier::ErrorLevel, which each example defines
+#include <cstdint>               // Required for: int32_t
+#include <cstdio>                // Required for: std::snprintf(), std::printf(), std::fputs(), ...
+#include <orrery/input>          // Required for: orrery::input::onbutton()
+#include <orrery/options>        // Required for: orrery::options, orrery::capture
+#include <orrery/program>        // Required for: orrery::program
+#include <orrery/scenes/node2d>  // Required for: orrery::nodes::node, orrery::nodes::rect
+#include <string>                // Required for: std::string
 
 namespace example {
 
@@ -21,6 +28,46 @@ inline options parse(int argc, char** argv, std::initializer_list<const char*> t
 }
 
 inline int run(orrery::program& app, capture& shot, const options& o) { return o.run(app, shot); }
+
+// Clicks a widget at its middle once its scene has been ticked `after` times, as a player's
+// click would come: seen by the next tick. A game's autoplay presses its Start with it
+struct autoclick : orrery::nodes::node {
+    const orrery::nodes::rect* target = nullptr;
+    int32_t after = 1;
+    int32_t ticks = 0;
+
+    void boot() override {}
+    void tick() override {
+        if (target == nullptr || ++ticks != after) return;
+        const Rectangle r = target->bounds();
+        const Vector2 at{r.x + r.width / 2, r.y + r.height / 2};
+        orrery::input::onbutton(MOUSE_BUTTON_LEFT, true, at);
+        orrery::input::onbutton(MOUSE_BUTTON_LEFT, false, at);
+    }
+    void draw() override {}
+    void exit() override {}
+};
+
+// A line with one number into a text's content, without allocating once it has grown
+template <typename T>
+void show(std::string& into, const char* format, T value) {
+    char line[64];
+    (void)std::snprintf(line, sizeof line, format, value);
+    into.assign(line);
+}
+
+// A game's --log: when `on`, a line on standard output, flushed at once
+template <typename... T>
+void say(bool on, const char* format, T... values) {
+    if (!on) return;
+    if constexpr (sizeof...(values) == 0) {
+        (void)std::fputs(format, stdout);  // A line with no values is no format
+    } else {
+        (void)std::printf(format, values...);
+    }
+    (void)std::putchar('\n');
+    (void)std::fflush(stdout);
+}
 
 }  // namespace example
 

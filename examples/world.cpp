@@ -9,6 +9,8 @@
 //                 culled C" whenever the camera's counts change, "paused" and "resumed", and
 //                 "click X Y" for each press, in the 480 x 270 screen's pixels
 //   --integer     whole-number scaling only
+//   --overlay     the debug overlay from the start, F3 to hide it and show it again, whatever
+//                 the build (it is on by itself only where NDEBUG is not defined)
 #include <raylib.h>
 
 #include <cmath>
@@ -225,10 +227,12 @@ private:
 };
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--log", "--integer"});
+    const example::options o = example::parse(argc, argv, {"--log", "--integer", "--overlay"});
     logging = o.has("--log");
     world app;
     app.tickrate = 60;
     app.screen.integer = o.has("--integer");
+    if (o.has("--overlay")) app.debugoverlay.enabled = app.debugoverlay.shown = true;
+    app.debugoverlay.at = {8, 40};  // Below the HUD
     return example::run(app, app.shot, o);
 }

@@ -257,6 +257,58 @@ TEST_F(actions, bindingsgotoandfromtextonelineperbinding) {
     EXPECT_EQ(a.write(), text);
 }
 
+// A menu's rebinding: the new input replaces the bindings from its own side alone, and leaves
+// the action that had it
+TEST_F(actions, arebindreplacesitssideandtakestheinputfromtheother) {
+    const struct {
+        const char* name;
+        orrery::binding input;
+        const char* after;  // write() once rebound to jump
+        int32_t other;
+    } cases[] = {
+        {"a key: the keys and the mouse go, the pad stays", orrery::key(KEY_J),
+         "move -Left\njump Pad A\njump J\n", orrery::actions::NONE},
+        {"a pad button: the pad's go, the keys stay", orrery::padbutton(GAMEPAD_BUTTON_RIGHT_FACE_LEFT),
+         "move -Left\njump Space\njump Mouse Left\njump Pad X\n", orrery::actions::NONE},
+        {"a stick: a pad's too", orrery::padaxis(GAMEPAD_AXIS_LEFT_Y, -1),
+         "move -Left\njump Space\njump Mouse Left\njump Pad Left stick ↑\n", orrery::actions::NONE},
+        {"move's key: taken from move", orrery::key(KEY_LEFT), "move\njump Pad A\njump Left\n", MOVE},
+    };
+    for (const auto& c : cases) {
+        orrery::actions a{"move", "jump"};
+        a.bind(MOVE, orrery::key(KEY_LEFT, -1));
+        a.bind(JUMP, orrery::key(KEY_SPACE));
+        a.bind(JUMP, orrery::mouse(MOUSE_BUTTON_LEFT));
+        a.bind(JUMP, orrery::padbutton(SOUTH));
+        EXPECT_EQ(a.rebind(JUMP, c.input), c.other) << c.name;
+        EXPECT_EQ(a.write(), c.after) << c.name;
+    }
+    orrery::actions a{"move"};
+    EXPECT_EQ(a.rebind(7, orrery::key(KEY_J)), orrery::actions::NONE) << "no such action";
+    EXPECT_EQ(a.rebind(MOVE, orrery::binding{}), orrery::actions::NONE) << "no input";
+    EXPECT_EQ(a.write(), "move\n");
+}
+
+// A settings list keeps the same lines, one entry each, and reads them back the same way
+TEST_F(actions, thelinesofalistarethelinesofthetext) {
+    orrery::actions a{"move", "jump", "pause"};
+    a.bind(MOVE, orrery::key(KEY_LEFT, -1));
+    a.bind(JUMP, orrery::key(KEY_SPACE));
+    a.bind(JUMP, orrery::padbutton(SOUTH));
+    a.keepdefaults();
+    const std::vector<std::string> lines{"move -Left", "jump Space", "jump Pad A", "pause"};
+    EXPECT_EQ(a.writelines(), lines);
+    orrery::actions b{"move", "jump", "pause"};
+    EXPECT_TRUE(b.readlines({"# mine", "jump Enter", "pause Escape", ""}).empty());
+    EXPECT_EQ(b.write(), "move\njump Enter\npause Escape\n");
+    EXPECT_TRUE(b.readlines(lines).empty());
+    EXPECT_EQ(b.writelines(), lines);
+    // Entry numbers are the lines of its errors
+    const std::vector<std::string> errors = b.readlines({"jump Space", "fly Up"});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "line 2: no action \"fly\"");
+}
+
 TEST_F(actions, anunknownnameinafileisanerrorandthedefault) {
     orrery::actions a{"move", "jump"};
     a.bind(JUMP, orrery::key(KEY_SPACE));

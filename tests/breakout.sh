@@ -11,47 +11,18 @@ set -u
 # shellcheck source-path=SCRIPTDIR source=script.sh
 . "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
 
-wrap=()
-patience=30  # Seconds any one thing may take to happen
-if [ "${2:-}" = "--memcheck" ]; then
-  # shellcheck source=valgrind.sh
-  . "$here/valgrind.sh"
-  wrap=("${memcheck[@]}")
-  patience=240
-fi
+title='^orrery: breakout$'
+# shellcheck source=player.sh
+. "$here/player.sh" "$@"
 
 # Where the widgets are, in window pixels: the middle of Start and of Play again
 START=(300 192)
 AGAIN=(300 282)
 
-# Starts a session in the background: pid and id (its window) are set, its log is NAME.out
-start() {
-  name=$1
-  shift
-  launch "$work/$name" "${wrap[@]}" "$bin" --log "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null
-  id=$(titledwindow "$pid" '^orrery: breakout$' $patience)
-  [ -n "$id" ] && return 0
-  fail "$name: no window; it said: $(grep -v '^==' "$work/$name.err" | tail -n 5)"
-  kill "$pid" 2>/dev/null
-  return 1
-}
-
-# Waits for the Nth log line matching PATTERN
-expect() {
-  waitlines "$work/$name.out" "$1" "${2:-1}" $patience && return 0
-  fail "$name: no line '$1' (number ${2:-1}); the log so far: $(tr '\n' '|' <"$work/$name.out"); standard error ends: $(grep -v '^==' "$work/$name.err" | tail -n 5)"
-  return 1
-}
-
 # A key pressed and released at once: the game's input sees both, however short
 tap() {
   xdotool windowfocus "$id" 2>/dev/null
   xdotool key --window "$id" "$1"
-}
-
-clickat() {
-  xdotool mousemove --window "$id" "$1" "$2"
-  xdotool click 1
 }
 
 # Waits until the window shows colour R,G,B at X,Y, looking at it from outside
@@ -107,24 +78,15 @@ unfocus() {
   waitpixel 5 300 20,24,36 "P pressed once the focus came back, the veil gone"
 }
 
-# Escape on the title closes the window: the session must then end by itself, cleanly
-finish() {
-  pressescape "$id"
-  exitstatus "$work/$name" $patience "$name to end after Escape on the title"
-  local rc=$?
-  [ $rc -eq 0 ] || fail "$name: exit status $rc; $(grep -m1 -A25 -E 'Invalid|uninitialised|Conditional|definitely lost in|ERROR: |runtime error' "$work/$name.err")"
-  # Nothing on standard output but the log's own lines
-  local stray
-  stray=$(grep -vE '^(scene (title|play)|brick [0-4] [0-9] score [0-9]+|life lost [0-2]|scene (over|won) score [0-9]+)$' "$work/$name.out")
-  [ -z "$stray" ] || fail "$name: standard output has more than the log: $(head -n 3 <<<"$stray")"
-}
+# Nothing on standard output but the log's own lines
+LINES='^(scene (title|play)|brick [0-4] [0-9] score [0-9]+|life lost [0-2]|scene (over|won) score [0-9]+)$'
 
 # A player clicks Start, moves the paddle with the keys and the mouse, pauses, then goes back
 # to the title with Escape, which does not close the window while playing
 if start clicked; then
   expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' && steer && pause && unfocus &&
     tap Escape && expect '^scene title$' 2
-  finish
+  finish "$LINES"
   want=$'scene title\nscene play\nscene title'
   [ "$(cat "$work/clicked.out")" = "$want" ] || fail "clicked: the log is $(tr '\n' '|' <"$work/clicked.out")"
 fi
@@ -134,7 +96,7 @@ fi
 if start autoplay --autoplay --seed 8; then
   expect '^scene over score' && clickat "${AGAIN[@]}" && expect '^scene play$' 2 &&
     tap Escape && expect '^scene title$' 2
-  finish
+  finish "$LINES"
   want=$'scene title\nscene play\nbrick 4 4 score 10\nbrick 4 7 score 20\nlife lost 2\nbrick 4 8 score 30\nlife lost 1\nlife lost 0\nscene over score 30\nscene play'
   [ "$(head -n 10 "$work/autoplay.out")" = "$want" ] || fail "autoplay: the game went $(tr '\n' '|' <"$work/autoplay.out")"
   [ "$(tail -n 1 "$work/autoplay.out")" = "scene title" ] || fail "autoplay: Escape did not lead to the title"
@@ -150,15 +112,11 @@ mine=$'# mine\nbest = 1000\nspeed = 2\nsound = off\nbinding = left Left\nbinding
 echo "$mine" >"$kept"
 if start edited; then
   expect '^scene title$' && clickat "${START[@]}" && expect '^scene play$' && tap q && expect '^scene title$' 2
-  finish
+  finish "$LINES"
   [ "$(cat "$kept")" = "$mine" ] || fail "edited: the kept settings became $(tr '\n' '|' <"$kept")"
 fi
 
-if [ ${#wrap[@]} -gt 0 ]; then
-  for name in clicked autoplay edited; do
-    grep -q 'ERROR SUMMARY: 0 errors' "$work/$name.err" || fail "$name: memcheck reported errors"
-  done
-fi
+memcheckclean clicked autoplay edited
 
 [ $failures -eq 0 ] && echo "breakout: all checks passed"
 exit $((failures > 0))

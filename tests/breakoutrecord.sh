@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Records the game of Breakout that tests/breakoutreplay.sh replays: on an Xvfb server of its
+# Records the game of Breakout that tests/replayed.sh replays: on an Xvfb server of its
 # own, xdotool clicks Start, launches with Space, steers with the arrow keys and the pointer,
 # pauses with P, loses the three lives, and closes the window with Escape on the game-over
-# scene. Writes DIR/breakout.replay and the game's log beside it, DIR/breakout.replay.log.
+# scene. Writes DIR/breakout.replay, and beside it the game's log, DIR/breakout.replay.log, and
+# its last frame as the window showed it, DIR/breakout.replay.png.
 # Run it again when a change to the game changes what the same input plays.
 #   tests/breakoutrecord.sh path/to/example-breakout DIR
 set -u
@@ -58,8 +59,11 @@ expect '^life lost 0$'
 expect '^scene over score'
 xdotool mousemove --window "$id" 300 282
 sleep 2
+# The last frame as it was played, read from the window: a replay must end on it
+import -window "$id" "$work/played.png" || { echo "the window could not be read"; exit 1; }
 pressescape "$id"
 exitstatus "$work/game" $patience "the game to end after Escape" || { echo "the game did not end"; exit 1; }
 cp "$work/game.out" "$out/breakout.replay.log"
+cp "$work/played.png" "$out/breakout.replay.png"
 echo "recorded: $out/breakout.replay, $(grep -c . "$out/breakout.replay") lines; the log:"
 cat "$out/breakout.replay.log"

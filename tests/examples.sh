@@ -50,6 +50,8 @@ grep -q 'cannot load texture "missing.png": no such file' "$work/sprites_--missi
   fail "sprites --missing: no error line naming the file"
 check breakout 5,5=20,24,36 300,100=255,255,255
 check actions 5,300=20,24,36 320,200=230,180,30
+# Delve's title on its 480 x 270 screen: the backdrop, and Play in white
+check delve 5,5=28,24,36 240,124=255,255,255
 # The player at the centre of the 480 x 270 screen, grass round it
 check world 240,135=240,200,60 100,100=70,140,60
 # What one run saves the next reads: the slider a quarter full (empty halfway), the box ticked

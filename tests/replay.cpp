@@ -187,6 +187,22 @@ TEST_F(recording, everyeventcomesbackatitstickandliveinputisshutout) {
     }
 }
 
+// What no file could hold (a NaN from a pad, travel past any screen) is written so the file reads back
+TEST_F(recording, whatafilecannotholdiswrittensothefilereadsback) {
+    const std::string path = folder() + "/odd.replay";
+    ASSERT_EQ(replay::record(path, 1), "");
+    input::padstate odd;
+    odd.connected = true;
+    odd.axes[GAMEPAD_AXIS_LEFT_Y] = NAN;
+    odd.axes[GAMEPAD_AXIS_RIGHT_TRIGGER] = 1e30f;
+    input::onpad(0, odd);
+    input::onmove({INFINITY, -1e20f});
+    input::onbutton(MOUSE_BUTTON_LEFT, true, {NAN, 3});
+    input::advance();
+    replay::stop();
+    EXPECT_EQ(replay::play(path), "") << contents(path);
+}
+
 // A recording killed between ticks keeps every tick it began; the replay ends at the last
 TEST_F(recording, akilledrecordingkeepseverywholetick) {
     const std::string path = folder() + "/killed.replay";
@@ -331,6 +347,25 @@ struct bare : orrery::program {
     void exit() override {}
 };
 
+TEST(pacing, shouldtickstopsatthelimitandfastforwardisalwaysdue) {
+    bare p;
+    p.tickrate = 1;
+    p.fastforward = 1;
+    p.ticklimit = 3;
+    for (int32_t i = 0; i < 3; i++) EXPECT_TRUE(p.shouldtick()) << i;
+    EXPECT_FALSE(p.shouldtick());
+    EXPECT_EQ(p.tickcount, 3u);
+}
+
+TEST(options, arecordingthatcannotbemadeexitswithstatus2) {
+    for (const std::string& to : {std::string("/dev/full"), folder() + "/no/such/folder.replay"}) {
+        std::string arg0 = "game", flag = "--record", file = to;
+        char* argv[] = {arg0.data(), flag.data(), file.data(), nullptr};
+        EXPECT_EXIT(orrery::options::parse(3, argv), ::testing::ExitedWithCode(2), "game: cannot record to ")
+            << to;
+    }
+}
+
 TEST(pacing, fastforwardhandsoutitsticksuptothelimit) {
     bare p;
     p.tickrate = 1;  // A tick a second: paced, none would be due in this test
@@ -340,6 +375,7 @@ TEST(pacing, fastforwardhandsoutitsticksuptothelimit) {
     EXPECT_EQ(p.dueticks(), 5);
     EXPECT_EQ(p.dueticks(), 2);
     EXPECT_EQ(p.dueticks(), 0);
+    EXPECT_EQ(p.tickalpha(), 0) << "held at its tick, a frame shows that tick";
     EXPECT_EQ(p.tickcount, 12u);
     EXPECT_EQ(p.tickalpha(), 0);
 }
@@ -357,6 +393,7 @@ TEST(pacing, tickspastthelimitwaitandrunwhenitrises) {
     }
     EXPECT_EQ(p.dueticks(), 2);
     EXPECT_EQ(p.dueticks(), 0);
+    EXPECT_EQ(p.tickalpha(), 0) << "held at its tick, a frame shows that tick";
     p.ticklimit = UINT64_MAX;
     const int32_t run = p.dueticks();
     EXPECT_GE(run, 17);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,9 +57,11 @@ Image orrerydraws(const orrery::tilemap& map, orrery::assets& store) {
     return img;
 }
 
-// The same map drawn by Tiled's tmxrasterizer, flattened over black
+// The same map drawn by Tiled's tmxrasterizer, flattened over black, in files of this process's
+// own: other test processes draw theirs side by side
 Image tileddraws(const std::string& map, const std::string& extra = "") {
-    const std::string out = testing::TempDir() + "tiled.png", flat = testing::TempDir() + "tiled-flat.png";
+    const std::string own = testing::TempDir() + "tiled-" + std::to_string(getpid());
+    const std::string out = own + ".png", flat = own + "-flat.png";
     const std::string run = "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing " + extra + " '" + map +
                             "' '" + out + "' 2>/dev/null && convert '" + out +
                             "' -background black -flatten '" + flat + "'";
@@ -159,11 +163,16 @@ TEST_F(tiledmaps, eachmapdrawsastiledsrendererdrawsit) {
         {"hexagonal-mini.tmx", "", 0, 0},
         {"test_hexagonal_tile_60x60x30.tmx", "", 2, 8},
         {"crafted.tmx", "", 2, 0},
+        {"delve.tmx", "things", 0, 0},  // Delve's level, made by its script
     };
     for (const rendercase& c : cases) {
         SCOPED_TRACE(c.map);
         orrery::tilemap map;
-        const std::string file = (std::string(c.map) == "crafted.tmx" ? testing::TempDir() : MAPS) + c.map;
+        const std::string name = c.map;
+        const std::string file = (name == "crafted.tmx" ? testing::TempDir()
+                                  : name == "delve.tmx" ? DELVEDIR
+                                                        : MAPS) +
+                                 name;
         ASSERT_TRUE(map.load(file));
         orrery::assets store;
         map.bind(store);

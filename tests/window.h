@@ -86,6 +86,10 @@ bool xdotool(const std::string& args);
 // The X window of the current one, as xdotool names it
 unsigned long x11window();
 
+// The current window's pixels as the X server shows them, row by row from the top-left, each
+// 0xRRGGBB; empty when they cannot be read
+std::vector<unsigned long> xpixels(int width, int height);
+
 // Opens the test window once per process (hidden behind nothing: Xvfb), 400x300
 class windowed : public ::testing::Test {
 protected:

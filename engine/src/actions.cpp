@@ -370,6 +370,17 @@ int32_t actions::bind(int32_t a, const binding& b) {
     return bound(b, a);
 }
 
+int32_t actions::rebind(int32_t a, const binding& b) {
+    if (at(a) == nullptr || b.kind == UNBOUND) return NONE;
+    std::vector<binding>& mine = list[size_t(a)].bindings;
+    mine.erase(std::remove_if(mine.begin(), mine.end(),
+                              [&b](const binding& m) { return m.frompad() == b.frompad(); }),
+               mine.end());
+    const int32_t other = bind(a, b);
+    if (other != NONE) unbind(other, b);
+    return other;
+}
+
 bool actions::unbind(int32_t a, const binding& b) {
     if (at(a) == nullptr) return false;
     std::vector<binding>& mine = list[size_t(a)].bindings;
@@ -485,11 +496,24 @@ std::optional<binding> actions::captured() {
 
 std::string actions::write() const {
     std::string out;
+    for (const std::string& l : writelines()) out.append(l).push_back('\n');
+    return out;
+}
+
+std::vector<std::string> actions::writelines() const {
+    std::vector<std::string> out;
     for (const action& a : list) {
-        if (a.bindings.empty()) out += a.name + "\n";
-        for (const binding& b : a.bindings) out += a.name + " " + inputtext(b) + "\n";
+        if (a.bindings.empty()) out.push_back(a.name);
+        std::transform(a.bindings.begin(), a.bindings.end(), std::back_inserter(out),
+                       [&a](const binding& b) { return a.name + " " + inputtext(b); });
     }
     return out;
+}
+
+std::vector<std::string> actions::readlines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text.append(l).push_back('\n');
+    return read(text);
 }
 
 std::vector<std::string> actions::read(const std::string& text) {

@@ -306,7 +306,8 @@ void feed() {
 // The tick just latched, as a recording's lines: its events in the order they came, then the
 // state that changed since the last tick written
 void record() {
-    static replay::item taken[5 * CAPACITY + 5 + MAXPADS * PADAXES];
+    // Every event a tick can hold; its travel, wheel, focus twice, overflow and pointer; the axes
+    static replay::item taken[5 * CAPACITY + 6 + MAXPADS * PADAXES];
     // Its first tick writes the state that is not as a replay begins with it
     if (replay::ticks() == 1) {
         recordedpointer = Vector2{NAN, NAN};
@@ -349,7 +350,7 @@ void record() {
     if (f != recordedfocus) taken[n++] = {replay::FOCUS, f ? 1 : 0};
     recordedfocus = f;
     const Vector2 p = screenpointer();
-    // Compared as bits would be: a NaN never equals itself, so the first tick writes it
+    // A NaN never equals itself: the first tick writes the pointer
     if (!(p.x == recordedpointer.x && p.y == recordedpointer.y))
         taken[n++] = {replay::POINTER, 0, 0, 0, p.x, p.y};
     recordedpointer = p;

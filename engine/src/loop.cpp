@@ -7,6 +7,8 @@
 #include <cstdio>  // Required for: std::snprintf()
 #endif
 
+#include "overlay.h"
+
 #include <orrery/audio>
 #include <orrery/input>
 #include <orrery/loop>
@@ -14,8 +16,11 @@
 #include <orrery/scenes/scene>
 
 void orrery::frame(program& app) {
+    overlaying::ticking(app);
     app.tick();
+    overlaying::drawing(app);
     app.draw();
+    overlaying::drawn(app);
     audio::update(GetFrameTime());
     app.freeretired();
 }

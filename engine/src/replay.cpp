@@ -4,15 +4,16 @@
 #include <fcntl.h>   // Required for: open(), O_WRONLY, O_CREAT, O_TRUNC, O_CLOEXEC
 #include <unistd.h>  // Required for: close()
 
-#include <algorithm>    // Required for: std::min()
+#include <algorithm>    // Required for: std::min(), std::clamp()
 #include <cerrno>       // Required for: errno
-#include <cmath>        // Required for: std::isfinite(), std::fabs()
+#include <cmath>        // Required for: std::isfinite(), std::isnan(), std::fabs()
 #include <crier/term>   // Required for: crier::error()
 #include <cstdarg>      // Required for: va_list, va_start(), va_end()
 #include <cstdint>      // Required for: INT32_MAX, UINT64_MAX
 #include <cstdio>       // Required for: std::vsnprintf()
 #include <cstdlib>      // Required for: std::strtol(), std::strtoll(), std::strtoull(), std::strtof()
 #include <cstring>      // Required for: std::strerror()
+#include <new>          // Required for: std::bad_alloc
 #include <string_view>  // Required for: std::string_view
 #include <vector>       // Required for: std::vector
 
@@ -26,6 +27,7 @@ constexpr const char* HEADER = "orrery replay ";
 constexpr int32_t KEYS = 512, MOUSEBUTTONS = 8;  // The latch's ranges of key and mouse button codes
 constexpr int32_t MAXCODEPOINT = 0x10FFFF;
 constexpr uint64_t MAXOVERFLOW = uint64_t(1) << 32;
+constexpr size_t MAXREPLAYSIZE = size_t(64) << 20;  // Hours of play: past it the file is no recording
 
 const char* const ACTIONS[] = {"press", "release", "repeat"};  // By input::keyaction
 const char* const WORDS[] = {"key",   "char",  "button",    "pad",     "connect", "disconnect", "move",
@@ -39,17 +41,20 @@ uint64_t begun = 0;  // Ticks begun
 // Recording
 int fd = -1;
 std::string path;
-std::string block;  // One tick's lines, kept to reuse its room
+std::string failure;  // Why the recording stopped early
+std::string block;    // One tick's lines, kept to reuse its room
 
-// Replaying: every item in order, and where each tick's run of them starts
+// Replaying: the file, read whole and checked, and where each tick's lines start in it; a
+// tick's lines become items as the tick begins, so a long replay holds no more than its text
 struct tickstart {
     uint64_t tick;
-    size_t first;
+    size_t first;  // Offset of the tick's first event line
 };
-std::vector<item> items;
+std::vector<unsigned char> source;
 std::vector<tickstart> starts;
 size_t next = 0;  // The next of starts to reach
 uint64_t lasttick = 0;
+std::vector<item> current;  // The items of the tick begun
 
 template <typename... T>
 void append(const char* format, T... values) {
@@ -70,6 +75,13 @@ void appendname(const char* name) {
     }
 }
 
+// A float as the reader takes it back: a pad's driver or a program's own call may give a NaN
+// or a value past any screen, which would make the file unreadable
+double readable(float v) {
+    if (std::isnan(v)) return 0;
+    return double(std::clamp(v, -MAXCOORDINATE, MAXCOORDINATE));
+}
+
 void writeline(const item& i) {
     block += WORDS[i.kind];
     switch (i.kind) {
@@ -81,7 +93,7 @@ void writeline(const item& i) {
             append(" %d", i.a);
             break;
         case BUTTON:
-            append(" %d %s %.9g %.9g", i.a, i.b != 0 ? "down" : "up", double(i.x), double(i.y));
+            append(" %d %s %.9g %.9g", i.a, i.b != 0 ? "down" : "up", readable(i.x), readable(i.y));
             break;
         case PAD:
             append(" %d %d %s", i.a, i.b, i.c != 0 ? "down" : "up");
@@ -94,10 +106,10 @@ void writeline(const item& i) {
         case MOVE:
         case WHEEL:
         case POINTER:
-            append(" %.9g %.9g", double(i.x), double(i.y));
+            append(" %.9g %.9g", readable(i.x), readable(i.y));
             break;
         case AXIS:
-            append(" %d %d %.9g", i.a, i.b, double(i.x));
+            append(" %d %d %.9g", i.a, i.b, readable(i.x));
             break;
         case OVERFLOW:
             append(" %llu", static_cast<unsigned long long>(i.count));
@@ -111,7 +123,8 @@ void writeline(const item& i) {
 // A failed write is said once and ends the recording: what is in the file stays readable
 void put(const std::string& bytes) {
     if (files::writeall(fd, bytes)) return;
-    crier::error("recording to %s stopped: %s", crier::printable(path).c_str(), std::strerror(errno));
+    failure = "recording to " + path + " stopped: " + std::strerror(errno);
+    crier::error("%s", crier::printable(failure).c_str());
     close(fd);
     fd = -1;
     mode = IDLE;
@@ -274,9 +287,9 @@ std::string fault(const std::string& file, size_t number, const std::string& rea
     return file + ":" + std::to_string(number) + ": " + reason;
 }
 
-// The whole file into items, or the first fault in it
+// The whole file checked, and where its ticks begin; or the first fault in it
 std::string load(const std::string& file, std::string_view text, uint64_t& seedout, uint64_t& length,
-                 std::vector<item>& into, std::vector<tickstart>& ticks) {
+                 std::vector<tickstart>& ticks) {
     line l;
     size_t number = 0;
     uint64_t tick = 0;
@@ -321,7 +334,7 @@ std::string load(const std::string& file, std::string_view text, uint64_t& seedo
                     file, number,
                     "tick " + std::to_string(t) + " after tick " + std::to_string(tick) + ": out of order");
             tick = t;
-            ticks.push_back({t, into.size()});
+            ticks.push_back({t, at});
             continue;
         }
         item i;
@@ -330,7 +343,6 @@ std::string load(const std::string& file, std::string_view text, uint64_t& seedo
             return fault(file, number, "unknown event \"" + crier::printable(std::string(first)) + "\"");
         if (*why != 0) return fault(file, number, std::string(first) + ": " + why);
         if (tick == 0) return fault(file, number, "an event before the first tick");
-        into.push_back(i);
     }
     if (!seeded) return fault(file, number + 1, "truncated: no seed line");
     if (!ended) length = tick;
@@ -345,6 +357,7 @@ std::string record(const std::string& file, uint64_t seed) {
     if (out < 0) return "cannot record to " + file + ": " + std::strerror(errno);
     fd = out;
     path = file;
+    failure.clear();
     mode = RECORDING;
     theseed = seed;
     begun = 0;
@@ -356,16 +369,20 @@ std::string record(const std::string& file, uint64_t seed) {
 
 std::string play(const std::string& file) {
     stop();
-    const files::whole f = files::read(file);
+    files::whole f = files::read(file);
     if (f.fault != nullptr) return file + ":0: " + f.fault;
-    std::vector<item> loaded;
+    if (f.bytes.size() > MAXREPLAYSIZE) return file + ":0: larger than a replay can be, 64 MiB";
     std::vector<tickstart> found;
     uint64_t seeded = 0, lasting = 0;
-    std::string why =
-        load(file, std::string_view(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size()), seeded,
-             lasting, loaded, found);
-    if (!why.empty()) return why;
-    items = std::move(loaded);
+    try {
+        std::string why =
+            load(file, std::string_view(reinterpret_cast<const char*>(f.bytes.data()), f.bytes.size()),
+                 seeded, lasting, found);
+        if (!why.empty()) return why;
+    } catch (const std::bad_alloc&) {
+        return file + ":0: out of memory";
+    }
+    source = std::move(f.bytes);
     starts = std::move(found);
     next = 0;
     lasttick = lasting;
@@ -383,12 +400,13 @@ void stop() {
         if (fd >= 0) close(fd);
         fd = -1;
     }
-    items.clear();
+    source.clear();
     starts.clear();
     mode = IDLE;
 }
 
 bool recording() { return mode == RECORDING; }
+const std::string& fault() { return failure; }
 bool replaying() { return mode == REPLAYING; }
 uint64_t seed() { return mode == IDLE ? 0 : theseed; }
 uint64_t length() { return mode == REPLAYING ? lasttick : begun; }
@@ -409,11 +427,21 @@ void write(const item* list, int32_t count) {
 const item* replayed(int32_t& count) {
     count = 0;
     if (mode != REPLAYING || next >= starts.size() || starts[next].tick != begun) return nullptr;
-    const size_t first = starts[next].first;
-    const size_t last = next + 1 < starts.size() ? starts[next + 1].first : items.size();
-    next++;
-    count = int32_t(last - first);
-    return items.data() + first;
+    // Checked as the file was loaded: each line up to the next tick or the end is an event
+    const std::string_view text(reinterpret_cast<const char*>(source.data()), source.size());
+    static line l;
+    current.clear();
+    for (size_t at = starts[next++].first; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        l.text = text.substr(at, end - at);
+        at = end + 1;
+        split(l);
+        if (l.words[0] == "tick" || l.words[0] == "end") break;
+        current.emplace_back();
+        (void)parse(l, current.back());
+    }
+    count = int32_t(current.size());
+    return current.data();
 }
 
 }  // namespace orrery::replay

@@ -92,4 +92,6 @@ def main():
     write(folder, "night.wav", mix(melody, under))
 
 
-main()
+# Delve's sounds import the notes from here
+if __name__ == "__main__":
+    main()

@@ -6,8 +6,7 @@
 #include <algorithm>                // Required for: std::clamp()
 #include <cmath>                    // Required for: std::lround()
 #include <cstdint>                  // Required for: INT32_MAX
-#include <cstdio>                   // Required for: std::snprintf()
-#include <orrery/input>             // Required for: orrery::input::onbutton(), current(), pointer()
+#include <orrery/input>             // Required for: orrery::input::current(), pointer()
 #include <orrery/scenes/camera>     // Required for: orrery::nodes::camera
 #include <orrery/scenes/group>      // Required for: orrery::nodes::group
 #include <orrery/scenes/node2d>     // Required for: orrery::nodes::text, orrery::nodes::colored
@@ -43,35 +42,6 @@ constexpr float SHAKE = 6;                  // Pixels the field jolts by when a 
 constexpr double SHAKETIME = 0.35;          // Seconds it takes to die away
 constexpr double COUNTUP = 0.5;             // Seconds the score takes to count up to a break's
 
-// A click at the middle of r, as a player's would come: seen by the next tick
-void click(Rectangle r) {
-    const Vector2 at{r.x + r.width / 2, r.y + r.height / 2};
-    input::onbutton(MOUSE_BUTTON_LEFT, true, at);
-    input::onbutton(MOUSE_BUTTON_LEFT, false, at);
-}
-
-// Clicks a widget once its scene has been ticked `after` times
-struct autoclick : ui::node {
-    const ui::rect* target = nullptr;
-    int32_t after = AUTOSTART;
-    int32_t ticks = 0;
-
-    void boot() override {}
-    void tick() override {
-        if (target != nullptr && ++ticks == after) click(target->bounds());
-    }
-    void draw() override {}
-    void exit() override {}
-};
-
-// A line with one number into a text's content, without allocating once it has grown
-template <typename T>
-void show(std::string& into, const char* format, T value) {
-    char line[32];
-    (void)std::snprintf(line, sizeof line, format, value);
-    into.assign(line);
-}
-
 struct title : orrery::scene {
     ui::label name{LOOK, 0, 60, WIDTH, 80, "Breakout", ui::CENTER};
     ui::button start{LOOK, 220, 170, 160, 44, "Start"};
@@ -82,7 +52,7 @@ struct title : orrery::scene {
     ui::label volumecaption{LOOK, 200, 396, 200, 24, "", ui::CENTER};
     ui::slider volume{LOOK, 200, 426, 200, 20, 0, 1, 1, VOLUMESTEP};
     ui::focus ring;  // Tab walks Start, Speed, Sound and Volume
-    autoclick autostart;
+    example::autoclick autostart;
 
     explicit title(game& app) : music(app.sounds.title) {
         clear = BACKDROP;
@@ -103,15 +73,18 @@ struct title : orrery::scene {
             orrery::audio::setmute(orrery::MASTER, !on);
         };
         volume.value = app.volume;
-        show(volumecaption.content, "Volume %.0f%%", static_cast<double>(app.volume) * 100);
+        example::show(volumecaption.content, "Volume %.0f%%", static_cast<double>(app.volume) * 100);
         volume.onchange = [this, &app](float v) {
             app.volume = v;
             orrery::audio::setvolume(orrery::MASTER, v);
-            show(volumecaption.content, "Volume %.0f%%", static_cast<double>(v) * 100);
+            example::show(volumecaption.content, "Volume %.0f%%", static_cast<double>(v) * 100);
         };
-        show(best.content, "Best score %d", app.best);
+        example::show(best.content, "Best score %d", app.best);
         // Only the title the game opens on: one gone back to with Escape waits for the player
-        if (app.options.autoplay && app.games == 0) autostart.target = &start;
+        if (app.options.autoplay && app.games == 0) {
+            autostart.target = &start;
+            autostart.after = AUTOSTART;
+        }
         nodes = {&name, &start,         &speedcaption, &speed,     &sound,
                  &best, &volumecaption, &volume,       &autostart, &app.shot};
     }
@@ -126,7 +99,7 @@ struct title : orrery::scene {
 
     orrery::track* music;
 
-    void caption(float v) { show(speedcaption.content, "Speed %gx", static_cast<double>(v)); }
+    void caption(float v) { example::show(speedcaption.content, "Speed %gx", static_cast<double>(v)); }
 };
 
 // The play scene's state, shared by the nodes that step and draw it
@@ -270,7 +243,7 @@ struct tally : ui::node {
         const auto now = static_cast<int32_t>(std::lround(fx.shown));
         if (now == written) return;
         written = now;
-        show(score.content, "Score %d", now);
+        example::show(score.content, "Score %d", now);
     }
     void draw() override {}
     void exit() override {}
@@ -312,7 +285,7 @@ struct referee : ui::node {
                 case LIFELOST:
                     if (e.lives > 0) orrery::audio::play(m.app.sounds.lost);
                     m.app.say("life lost %d", e.lives);
-                    show(lives.content, "Lives %d", e.lives);
+                    example::show(lives.content, "Lives %d", e.lives);
                     fx.field.shake(SHAKE, SHAKETIME);
                     break;
                 case WIN:
@@ -367,7 +340,7 @@ struct play : orrery::scene {
     // The store gives every game the sheet it loaded for the first
     play(game& app, uint64_t seed) : m(app, seed), fx(app, seed), puck(m, app.store.texture(SHEET)) {
         clear = BACKDROP;
-        show(lives.content, "Lives %d", m.rules.lives);
+        example::show(lives.content, "Lives %d", m.rules.lives);
         fx.field.nodes = {&bricks, &bat, &puck, &fx.sparks};
         // The tweens step first, so the count shows this tick's value
         fx.hud.nodes = {&fx.tweens, &counter, &score, &lives};
@@ -393,7 +366,7 @@ struct over : orrery::scene {
         clear = BACKDROP;
         headline.fs = 48;
         headline.content = won ? "You win" : "Game over";
-        show(result.content, "Score %d", score);
+        example::show(result.content, "Score %d", score);
         again.onclick = [&app] { app.toplay(); };
         nodes = {&headline, &result, &again, &app.shot};
     }
@@ -435,9 +408,7 @@ void game::boot() {
     // The file is the player's to edit: what it says is held to what the game can take, and
     // a binding line it cannot read leaves that action its defaults
     config.load();
-    std::string bindings;
-    for (const std::string& line : keptbindings) bindings += line + "\n";
-    (void)controls.read(bindings);
+    (void)controls.readlines(keptbindings);
     best = static_cast<int32_t>(std::clamp<int64_t>(keptbest, 0, INT32_MAX));
     speed = keptspeed >= MINSPEED && keptspeed <= MAXSPEED ? static_cast<float>(keptspeed) : 1;
     sound = keptsound;
@@ -461,13 +432,7 @@ void game::keep() {
     keptbest = best;
     keptspeed = speed;
     keptsound = sound;
-    keptbindings.clear();
-    const std::string bindings = controls.write();
-    for (size_t at = 0, end; at < bindings.size(); at = end + 1) {
-        end = bindings.find('\n', at);
-        if (end == std::string::npos) end = bindings.size();
-        if (end > at) keptbindings.push_back(bindings.substr(at, end - at));
-    }
+    keptbindings = controls.writelines();
     (void)config.save();
 }
 

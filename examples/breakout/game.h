@@ -7,7 +7,6 @@
 #define BREAKOUT_GAME_H
 
 #include <cstdint>          // Required for: int32_t, uint64_t
-#include <cstdio>           // Required for: std::printf(), std::fputs(), std::putchar(), ...
 #include <orrery/actions>   // Required for: orrery::actions
 #include <orrery/assets>    // Required for: orrery::assets
 #include <orrery/audio>     // Required for: orrery::effect, orrery::track
@@ -16,7 +15,7 @@
 #include <string>           // Required for: std::string
 #include <vector>           // Required for: std::vector
 
-#include "../example.h"  // Required for: example::capture
+#include "../example.h"  // Required for: example::capture, example::say()
 
 namespace breakout {
 
@@ -76,14 +75,7 @@ public:
     // A line on standard output when logging, flushed at once
     template <typename... T>
     void say(const char* format, T... values) const {
-        if (!options.log) return;
-        if constexpr (sizeof...(values) == 0) {
-            (void)std::fputs(format, stdout);  // A line with no values is no format
-        } else {
-            (void)std::printf(format, values...);
-        }
-        (void)std::putchar('\n');
-        (void)std::fflush(stdout);
+        example::say(options.log, format, values...);
     }
 };
 

@@ -1,6 +1,12 @@
+#!/usr/bin/env node
 // Runs orrery's web pages in headless Chromium, one browser for a file of cases, and
 // checks what each prints, what its canvas shows and how it answers input
-//   node harness.js ROOT CASES.json   (ROOT: the web build folder the pages are in)
+//   node harness.js [ROOT] CASES.json   (ROOT: the web build folder the pages are in,
+//                                        the current folder if not given)
+// Installed with orrery as the package orrery-webtest, whose command it is:
+//   npx orrery-webtest [ROOT] CASES.json
+// It drives Debian's Chromium (/usr/bin/chromium, or the one ORRERY_CHROMIUM names) through
+// puppeteer-core, and never downloads a browser.
 //
 // A case: { "name", "page" (path under ROOT), "query" (the program's arguments, as the
 // page takes them), "scale" (the device pixel ratio, default 1), "viewport" ([w, h], default
@@ -35,6 +41,9 @@
 //                             groups are numbers, add up to a and b
 //   { "title": "text" }       the page's title, which the program's window title sets
 //   { "key": "Space" }        a key pressed and released
+//   { "hold": "ArrowLeft", "for": s } a key held down for s seconds, then released; with
+//                             "until": "pattern" instead, held until a line of standard
+//                             output from here on matches the pattern (within "seconds")
 //   { "click": [x, y] }       the left button pressed and released there on the canvas
 //   { "button": "down" }      the left button pressed ("up": released) where the pointer is
 //   { "move": [x, y], "moves": n, "over": s } the pointer moved there in n even moves over s
@@ -72,14 +81,15 @@ const puppeteer = (() => {
   try {
     return require("puppeteer-core");
   } catch {
-    console.error("harness: puppeteer-core is not installed here: scripts/setup installs it (npm ci in tests/web)");
+    console.error("harness: puppeteer-core is not installed here: scripts/setup installs it (npm ci in tests/web);" +
+      " a game installs orrery-webtest with npm install --install-links PREFIX/share/orrery/web");
     process.exit(1);
   }
 })();
 const { decode } = require("./png");
 const { serve } = require("./serve");
 
-const CHROMIUM = "/usr/bin/chromium";
+const CHROMIUM = process.env.ORRERY_CHROMIUM || "/usr/bin/chromium";
 const LOADSECONDS = 30;  // For the page to start its program
 const STEPSECONDS = 20;  // For a step, unless it says otherwise
 const HOLD = 60;         // Milliseconds between a key's or button's press and release
@@ -261,6 +271,17 @@ async function nextline(doc, cursor, pattern, seconds) {
   return line;
 }
 
+// Waits for a line of standard output from cursor.line on that matches `pattern`, and moves
+// the cursor past it
+async function matching(doc, cursor, pattern, seconds) {
+  const re = new RegExp(pattern);
+  const found = await telling(doc, cursor.line, until(async () => {
+    const at = (await lines(doc)).findIndex((l, i) => i >= cursor.line && re.test(l));
+    return at >= 0 ? at : undefined;
+  }, seconds, `a line matching /${pattern}/ after ${cursor.line}`));
+  cursor.line = found + 1;
+}
+
 // Types one character. Puppeteer knows the keys of a US keyboard; any other character goes
 // to the browser as a key carrying its text, as a keyboard that has it would send it
 async function typechar(page, ch) {
@@ -303,12 +324,7 @@ async function step(doc, s, cursor) {
     if (wrong >= 0 && s.unordered) throw new failure(`output lines ${JSON.stringify(got)}, not ${JSON.stringify(want)} in any order`);
     if (wrong >= 0) throw new failure(`output line ${cursor.line - want.length + wrong + 1} is ${JSON.stringify(got[wrong])}, not ${JSON.stringify(want[wrong])}`);
   } else if (s.match) {
-    const pattern = new RegExp(s.match);
-    const found = await telling(doc, cursor.line, until(async () => {
-      const at = (await lines(doc)).findIndex((l, i) => i >= cursor.line && pattern.test(l));
-      return at >= 0 ? at : undefined;
-    }, seconds, `a line matching /${s.match}/ after ${cursor.line}`));
-    cursor.line = found + 1;
+    await matching(doc, cursor, s.match, seconds);
   } else if (s.rate) {
     const line = await nextline(doc, cursor, s.rate.line, seconds);
     const m = new RegExp(s.rate.line).exec(line);
@@ -367,6 +383,14 @@ async function step(doc, s, cursor) {
     await page.keyboard.down(s.key);
     await sleep(HOLD);
     await page.keyboard.up(s.key);
+  } else if (s.hold) {
+    await page.keyboard.down(s.hold);
+    try {
+      if (s.until) await matching(doc, cursor, s.until, seconds);
+      else await sleep(Math.max(HOLD, (s.for || 0) * 1000));
+    } finally {
+      await page.keyboard.up(s.hold);
+    }
   } else if (s.click) {
     const [x, y] = await onpage(doc, s.click);
     cursor.at = s.click;
@@ -585,11 +609,12 @@ async function run(browser, base, root, c) {
 }
 
 async function main() {
-  const [root, casefile] = process.argv.slice(2);
-  if (!root || !casefile) {
-    console.error("usage: node harness.js ROOT CASES.json");
+  const given = process.argv.slice(2);
+  if (given.length < 1 || given.length > 2 || given.some((a) => a.startsWith("-"))) {
+    console.error("usage: orrery-webtest [ROOT] CASES.json");
     process.exit(2);
   }
+  const [root, casefile] = given.length === 2 ? given : [".", given[0]];
   const cases = JSON.parse(fs.readFileSync(casefile, "utf8"));
   const server = await serve(root);
   const base = `http://127.0.0.1:${server.address().port}/`;

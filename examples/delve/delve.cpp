@@ -1,0 +1,34 @@
+// orrery example: delve - a whole scrolling game on orrery: a hero in a crypt of 1,200 slimes,
+// a Tiled level under a camera that follows it, at a fixed 480 x 270 in a window that may be
+// resized, with sound, a pad, controls rebound in its settings and the best score kept
+//
+//   --seed N    the first game's seed (default: from the clock); the same seed and the same
+//               input play the same game, so --record FILE keeps a game and --replay FILE
+//               plays it again, --fast N as fast as the machine goes
+//   --fps N     frames a second, 0 for as many as the machine draws (default 60)
+//   --autoplay  the hero plays itself, and the title the game opens on presses Play
+//   --log       one line on standard output per event, and nothing else there (the guide
+//               lists them)
+//   --level FILE  another map to play (TMX or JSON), with a tileset whose walls are solid and
+//               an object layer of points typed spawn, slime, gem and heart
+#include <crier/term>
+
+#include "game.h"
+
+crier::ErrorLevel crier::level(2);
+
+constexpr long MAXFPS = 10000;  // Past any display's rate: a larger number is a mistake
+
+int main(int argc, char** argv) {
+    const example::options o = example::parse(argc, argv, {"--fps N", "--autoplay", "--log", "--level FILE"});
+    delve::game app;
+    app.options.seed = o.seed;
+    const long fps = o.number("--fps", app.options.fps);
+    if (fps > MAXFPS) o.usage();
+    app.options.fps = static_cast<int32_t>(fps);
+    app.options.autoplay = o.has("--autoplay");
+    app.options.log = o.has("--log");
+    app.options.level = o.text("--level", app.options.level);
+    if (app.options.log) crier::level.setvalue(-1);  // Standard output is the log's alone
+    return example::run(app, app.shot, o);
+}

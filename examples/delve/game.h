@@ -1,0 +1,90 @@
+// Delve on orrery: the program and its scenes, title, play (with its pause menu), settings
+// and game over
+//
+// The rules live in simulation.h; this is the window side: a 480 x 270 screen scaled into a
+// window that may be resized, widgets on the title, settings and game-over scenes, and on the
+// play scene a camera over the level that follows the hero, with a HUD over it.
+#ifndef DELVE_GAME_H
+#define DELVE_GAME_H
+
+#include <cstdint>          // Required for: int32_t, uint64_t
+#include <orrery/actions>   // Required for: orrery::actions
+#include <orrery/assets>    // Required for: orrery::assets
+#include <orrery/audio>     // Required for: orrery::effect, orrery::track
+#include <orrery/program>   // Required for: orrery::program
+#include <orrery/settings>  // Required for: orrery::settings
+#include <orrery/tilemap>   // Required for: orrery::tilemap
+#include <orrery/view>      // Required for: orrery::view
+#include <string>           // Required for: std::string
+#include <vector>           // Required for: std::vector
+
+#include "../example.h"  // Required for: example::capture, example::say()
+
+namespace delve {
+
+constexpr int32_t WIDTH = 480;  // The virtual screen
+constexpr int32_t HEIGHT = 270;
+
+// What the command line asks for
+struct settings {
+    uint64_t seed = 0;      // Of the first game; each game after it takes the next
+    bool autoplay = false;  // The hero plays itself, and the first title presses Play
+    bool log = false;       // One line per event on standard output
+    int32_t fps = 60;       // raylib's frame target; 0 for none
+    std::string level =
+        "delve.tmx";  // The level's map: in orrery::assetdir(), put there by examples/CMakeLists.txt
+};
+
+// The player's actions, numbered as game::controls names them
+enum control : int32_t { UP, DOWN, LEFT, RIGHT, FIRE, PAUSE, BACK, CONTROLS };
+
+class game : public orrery::program {
+public:
+    settings options;
+    orrery::actions controls{"up", "down", "left", "right", "fire", "pause", "back"};  // Keys, mouse and pad
+    example::capture shot;                                                             // Last in every scene
+    orrery::view screen{WIDTH, HEIGHT};
+    float music = 0.6f;  // The settings' sliders: the music's and the effects' buses
+    float effects = 1;
+    int32_t best = 0;       // Best score of every run
+    int32_t games = 0;      // Games started
+    orrery::assets store;   // The pictures and sounds, loaded once for every game
+    orrery::tilemap level;  // Loaded once; each game plays a fresh simulation of it
+    // What the game plays, from the store: silence where a file is bad or there is no device
+    struct {
+        orrery::effect *fire, *kill, *gem, *heart, *hurt, *death, *over;
+        orrery::track* theme;
+    } sounds{};
+
+    // The best score, the volumes and the controls, kept across runs in the player's config
+    // folder (in the browser, across reloads): read at boot, saved at each scene change and
+    // as the program closes
+    orrery::settings config{CONF()};
+    int64_t& keptbest = config.integer("best", 0);
+    double& keptmusic = config.real("music", 0.6);
+    double& kepteffects = config.real("effects", 1);
+    std::vector<std::string>& keptbindings = config.list("binding", {});
+
+    const char* CONF() override { return "delve.tdf"; }
+    void boot() override;
+    void tick() override;
+    void draw() override;
+    void exit() override;
+
+    // The scene changes, each logged; called from the node whose tick saw the reason
+    void totitle();
+    void toplay();
+    void tosettings();
+    void toover(int32_t score, bool won);
+    void keep();  // Saves the best score, the volumes and the controls; a failed save is an error line
+
+    // A line on standard output when logging, flushed at once
+    template <typename... T>
+    void say(const char* format, T... values) const {
+        example::say(options.log, format, values...);
+    }
+};
+
+}  // namespace delve
+
+#endif  // DELVE_GAME_H
