@@ -94,6 +94,10 @@ TEST_F(emitters, thepoolnevergrows) {
         EXPECT_EQ(p.alive(), 150u) << FORMS[form];
         EXPECT_EQ(p.dropped, 250u) << FORMS[form];
         p.boot();  // Once after the window opens, the first burst's draw included
+        // raylib's own shapes, which circles are, built by the driver at the first one drawn
+        BeginDrawing();
+        DrawCircleV({0, 0}, 2, WHITE);
+        EndDrawing();
         size_t grown = 0;
         for (int i = 0; i < 240; i++) {
             BeginDrawing();

@@ -2,7 +2,7 @@
 #include <orrery/scenes/particles>
 
 #include <raylib.h>  // Required for: DrawCircleV(), CheckCollisionRecs(), DEG2RAD
-#include <rlgl.h>    // Required for: rlGetTextureIdDefault(), rlDrawRenderBatchActive()
+#include <rlgl.h>    // Required for: rlGetTextureIdDefault()
 
 #include <algorithm>     // Required for: std::clamp(), std::max(), std::min()
 #include <cmath>         // Required for: std::cos(), std::sin(), std::lround(), std::isfinite()
@@ -33,10 +33,10 @@ particles::particles(size_t capacity, uint64_t seed) : pool(capacity), rng(seed)
 }
 
 void particles::boot() {
-    // What a draw takes is made at its first use in a window: the engine's shaders, the batch's
-    // vertex buffer, and the driver's own build of each way of drawing. One texel drawn each
-    // way here, in the scene's boot, under the clear of the frame that follows, and no burst
-    // in play pays for them
+    // What a batch's draw takes is made at its first use in a window: the engine's shaders, the
+    // vertex buffer, and the driver's own build of each. One texel drawn each way here, in the
+    // scene's boot, under the clear of the frame that follows, and no burst in play pays for
+    // them. Circles are raylib's own shapes, built at the first shape any node draws
     white = {rlGetTextureIdDefault(), 1, 1, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
     sprites.texture = &white;
     for (const Color tint : {WHITE, Color{255, 255, 255, 128}}) {
@@ -45,8 +45,6 @@ void particles::boot() {
         sprites.draw();
     }
     sprites.sprites.clear();
-    DrawCircleV({0, 0}, 1, {255, 255, 255, 128});
-    rlDrawRenderBatchActive();
 }
 
 void particles::bear() {
