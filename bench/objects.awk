@@ -10,4 +10,4 @@ function named(s,    id) {
 /^cob=/ { named(substr($0, 5)); next }
 /^calls=/ { skip = 1; next }
 /^[0-9+*-]/ { if (skip) { skip = 0; next } self[current] += $2; next }
-END { for (k in self) printf "%d %s\n", self[k], name[k] }
+END { for (k in self) printf "%.0f %s\n", self[k], name[k] }  # %d is 32 bits in mawk

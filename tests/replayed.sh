@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
 # A recorded game (tests/breakout.replay and tests/delve.replay, made by tests/breakoutrecord.sh
 # and tests/delverecord.sh with real X keys and clicks) replayed at 30, 60, 144 and unlimited
-# frames a second, and fast-forward: each run ends on the same last frame with the log the game
-# wrote as it was played (RECORDING.log), and on the last frame the window showed then where
-# that is kept (RECORDING.png); the fast one runs unpaced, FAST ticks to each frame drawn. A
-# screenshot at tick MIDPLAY (default: half way) is the same paced and fast-forward.
-# TICKRATE is the game's, for the time played.
-#   tests/replayed.sh path/to/example-GAME path/to/orrery-compare RECORDING TICKRATE [MIDPLAY]
+# frames a second, and fast-forward: each run ends on the same last frame, the one the window
+# showed as it was played where the recording kept it (RECORDING.png), with the log the game
+# wrote then (RECORDING.log), and the fast one runs unpaced, FAST ticks to each frame drawn. A
+# screenshot at tick MIDPLAY, in mid play, is the same paced and fast-forward. TICKRATE is the
+# game's, for the time played.
+#   tests/replayed.sh path/to/example-GAME path/to/orrery-compare RECORDING TICKRATE MIDPLAY
 set -u
 # shellcheck source-path=SCRIPTDIR source=script.sh
 . "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
 compare=$(readlink -f "$2")
 recorded=$(readlink -f "$3")
 tickrate=$4
+MIDPLAY=$5
 game=$(basename "$recorded" .replay)
 FAST=50
 ticks=$(awk '$1 == "end" { print $2 }' "$recorded")
-MIDPLAY=${5:-$((ticks / 2))}
 
 # Replays with the options given, as NAME, in the background: its log NAME.out, its last frame
 # NAME.png, each from the settings the recording began with: none
@@ -47,8 +47,8 @@ samelast() { same fps60 "$1" || fail "$1: the last frame is not 60's: $(cat "$wo
 # Side by side: the pacing holds each run to its own rate whatever the others do
 for fps in 60 30 144 0; do replay "fps$fps" --fps "$fps"; done
 replay fast --fast $FAST
-replay tick144 --fps 144 --at tick:"$MIDPLAY"
-replay tickfast --fast $FAST --at tick:"$MIDPLAY"
+replay tick144 --fps 144 --at tick:$MIDPLAY
+replay tickfast --fast $FAST --at tick:$MIDPLAY
 # Fast-forward draws its second frame at tick 2 FAST
 replay frame2 --fast $FAST --at frame:2
 replay tick2fast --fast $FAST --at tick:$((2 * FAST))

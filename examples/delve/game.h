@@ -44,7 +44,8 @@ public:
     orrery::actions controls{"up", "down", "left", "right", "fire", "pause", "back"};  // Keys, mouse and pad
     example::capture shot;                                                             // Last in every scene
     orrery::view screen{WIDTH, HEIGHT};
-    float music = 0.6f;  // The settings' sliders: the music's and the effects' buses
+    orrery::theme arrows = *orrery::DEFAULT;  // For the bindings' names: a font with the sticks' arrows
+    float music = 0.6f;                       // The settings' sliders: the music's and the effects' buses
     float effects = 1;
     int32_t best = 0;       // Best score of every run
     int32_t games = 0;      // Games started
