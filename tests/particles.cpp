@@ -84,8 +84,7 @@ protected:
 
 const char* const FORMS[] = {"squares", "circles", "a texture"};
 
-// Far more born than it holds: the rest are dropped and counted, and once booted no tick or
-// draw allocates
+// Far more born than it holds: the rest are dropped and counted, and no tick or draw allocates
 TEST_F(emitters, thepoolnevergrows) {
     for (int form = 0; form < 3; form++) {
         particles p(150, 9);
@@ -93,11 +92,8 @@ TEST_F(emitters, thepoolnevergrows) {
         p.burst(400);
         EXPECT_EQ(p.alive(), 150u) << FORMS[form];
         EXPECT_EQ(p.dropped, 250u) << FORMS[form];
-        p.boot();  // Once after the window opens, the first burst's draw included
-        // raylib's own shapes, which circles are, built by the driver at the first one drawn
-        BeginDrawing();
-        DrawCircleV({0, 0}, 2, WHITE);
-        EndDrawing();
+        // The driver builds each way of drawing at its first use, and the engine its shaders
+        (void)show(p);
         size_t grown = 0;
         for (int i = 0; i < 240; i++) {
             BeginDrawing();

@@ -32,21 +32,6 @@ particles::particles(size_t capacity, uint64_t seed) : pool(capacity), rng(seed)
     sprites.sprites.reserve(capacity);
 }
 
-void particles::boot() {
-    // What a batch's draw takes is made at its first use in a window: the engine's shaders, the
-    // vertex buffer, and the driver's own build of each. One texel drawn each way here, in the
-    // scene's boot, under the clear of the frame that follows, and no burst in play pays for
-    // them. Circles are raylib's own shapes, built at the first shape any node draws
-    white = {rlGetTextureIdDefault(), 1, 1, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-    sprites.texture = &white;
-    for (const Color tint : {WHITE, Color{255, 255, 255, 128}}) {
-        sprites.sprites.assign(1, batch::item{});
-        sprites.sprites[0].tint = tint;
-        sprites.draw();
-    }
-    sprites.sprites.clear();
-}
-
 void particles::bear() {
     // Every birth takes the same draws, into a full pool too, so the particles that follow are
     // the same whatever the pool's room
