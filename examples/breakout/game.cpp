@@ -2,11 +2,13 @@
 #include "game.h"
 
 #include <raylib.h>  // Required for: InitWindow(), SetTargetFPS(), SetExitKey(), DrawRectangleRec()
+#include <rlgl.h>    // Required for: rlGetTextureIdDefault()
 
 #include <algorithm>                // Required for: std::clamp()
 #include <cmath>                    // Required for: std::lround()
 #include <cstdint>                  // Required for: INT32_MAX
 #include <orrery/input>             // Required for: orrery::input::current(), pointer()
+#include <orrery/scenes/batch>      // Required for: orrery::nodes::batch
 #include <orrery/scenes/camera>     // Required for: orrery::nodes::camera
 #include <orrery/scenes/group>      // Required for: orrery::nodes::group
 #include <orrery/scenes/node2d>     // Required for: orrery::nodes::text, orrery::nodes::colored
@@ -376,6 +378,13 @@ struct over : orrery::scene {
 
 void game::boot() {
     InitWindow(WIDTH, HEIGHT, "orrery: breakout");
+    // A run of sparks all white, as a burst's first frame is, takes the engine's texture-only
+    // shader, which it and the driver make at its first use: one white texel drawn now, under
+    // the title's first clear, and no frame of play pays for them
+    const Texture2D texel{rlGetTextureIdDefault(), 1, 1, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    ui::batch warm(&texel);
+    warm.sprites.push_back({});
+    warm.draw();
     SetTargetFPS(options.fps);
     // In orrery::assetdir(), put there by examples/CMakeLists.txt
     sounds = {store.sound("paddle.wav"), store.sound("wall.wav"), store.sound("brick.wav"),
