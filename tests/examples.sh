@@ -69,6 +69,10 @@ grep -q 'tilemap "nothere.tmx": cannot be read' "$work/tilemap_--map_nothere.tmx
 # (which a desktop may have): one warning, and it runs on
 PULSE_SERVER=unix:$work/nothing ALSA_CONFIG_PATH=/dev/null check "sound --play" 5,5=40,44,52 400,198=12,154,15
 [ "$(grep -c 'no audio device' "$work/sound_--play.out")" -eq 1 ] || fail "sound: not one warning without a device"
+# A track and the fountain's base, clear of the dots and sparks in the first frames; the
+# timer's first burst comes after a second, so none in ten frames
+check "feel --log" 5,5=24,26,34 340,50=70,76,92 505,310=70,76,92
+! grep -q "^burst" "$work/feel_--log.out" || fail "feel: a burst within ten frames"
 
 [ $failures -eq 0 ] && echo "examples: all checks passed"
 exit $((failures > 0))

@@ -92,7 +92,8 @@ TEST_F(emitters, thepoolnevergrows) {
         p.burst(400);
         EXPECT_EQ(p.alive(), 150u) << FORMS[form];
         EXPECT_EQ(p.dropped, 250u) << FORMS[form];
-        (void)show(p);  // The first draw of a window sets the batch's buffers up
+        // The driver builds each way of drawing at its first use, and the engine its shaders
+        (void)show(p);
         size_t grown = 0;
         for (int i = 0; i < 240; i++) {
             BeginDrawing();

@@ -1,4 +1,5 @@
 // Timers: the ticks they fire on, across a pause, with starts and cancels from their callbacks
+#include <cmath>
 #include <orrery/scenes/group>
 #include <orrery/timer>
 #include <vector>
@@ -65,7 +66,7 @@ TEST(timers, fireonthetickstheycount) {
         {"a NaN of seconds is a tick",
          1.0 / 60,
          [](timers& l, std::vector<int64_t>& f) {
-             return l.afterseconds(0.0 / 0.0, [&] { f.push_back(l.ticks); });
+             return l.afterseconds(std::nan(""), [&] { f.push_back(l.ticks); });
          },
          {1}},
     };

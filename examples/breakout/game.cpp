@@ -2,14 +2,21 @@
 #include "game.h"
 
 #include <raylib.h>  // Required for: InitWindow(), SetTargetFPS(), SetExitKey(), DrawRectangleRec()
+#include <rlgl.h>    // Required for: rlGetTextureIdDefault()
 
-#include <algorithm>              // Required for: std::clamp()
-#include <cstdint>                // Required for: INT32_MAX
-#include <orrery/input>           // Required for: orrery::input::current(), pointer()
-#include <orrery/scenes/node2d>   // Required for: orrery::nodes::text, orrery::nodes::colored
-#include <orrery/scenes/scene>    // Required for: orrery::scene
-#include <orrery/scenes/sprite>   // Required for: orrery::nodes::sprite
-#include <orrery/scenes/widgets>  // Required for: orrery::nodes::button, booleanbutton, slider, label
+#include <algorithm>                // Required for: std::clamp()
+#include <cmath>                    // Required for: std::lround()
+#include <cstdint>                  // Required for: INT32_MAX
+#include <orrery/input>             // Required for: orrery::input::current(), pointer()
+#include <orrery/scenes/batch>      // Required for: orrery::nodes::batch
+#include <orrery/scenes/camera>     // Required for: orrery::nodes::camera
+#include <orrery/scenes/group>      // Required for: orrery::nodes::group
+#include <orrery/scenes/node2d>     // Required for: orrery::nodes::text, orrery::nodes::colored
+#include <orrery/scenes/particles>  // Required for: orrery::nodes::particles
+#include <orrery/scenes/scene>      // Required for: orrery::scene
+#include <orrery/scenes/sprite>     // Required for: orrery::nodes::sprite
+#include <orrery/scenes/widgets>    // Required for: orrery::nodes::button, booleanbutton, slider, label
+#include <orrery/tween>             // Required for: orrery::tweens, orrery::tween
 
 #include "simulation.h"
 
@@ -30,6 +37,12 @@ constexpr float VOLUMESTEP = 0.1f;           // The Volume slider's notches
 constexpr float RISE = 0.12f;      // How much higher a brick sounds for each row above the bottom one
 constexpr float MUSICFADE = 0.5f;  // Seconds the title's music takes to come in and to go
 constexpr Rectangle COIN{100, 36, 24, 24};  // The coin's disc on the sheet
+constexpr double TICK = 1.0 / TICKRATE;     // Seconds a step stands for
+constexpr int32_t SPARKS = 24;              // Born where a brick breaks
+constexpr size_t SPARKPOOL = 512;           // Enough for the bursts of many bricks at once
+constexpr float SHAKE = 6;                  // Pixels the field jolts by when a life is lost
+constexpr double SHAKETIME = 0.35;          // Seconds it takes to die away
+constexpr double COUNTUP = 0.5;             // Seconds the score takes to count up to a break's
 
 struct title : orrery::scene {
     ui::label name{LOOK, 0, 60, WIDTH, 80, "Breakout", ui::CENTER};
@@ -135,20 +148,22 @@ struct view : ui::node {
     void exit() override {}
 };
 
-// The wall, in the theme's colours by the hits each brick still takes
+// A brick's colour in the game's theme by the hits it still takes
+Color brickcolour(int32_t hits) {
+    if (hits >= 3) return LOOK->booleanbutton[5];
+    if (hits == 2) return LOOK->booleanbutton[2];
+    return LOOK->buttontext[0];
+}
+
+// The wall, each brick in its colour
 struct wall : view {
     using view::view;
 
-    Color colour(int32_t hits) const {
-        if (hits >= 3) return theme->booleanbutton[5];
-        if (hits == 2) return theme->booleanbutton[2];
-        return theme->buttontext[0];
-    }
     void draw() override {
         for (int32_t row = 0; row < ROWS; row++)
             for (int32_t column = 0; column < COLUMNS; column++) {
                 const int32_t hits = m.rules.bricks[row][column];
-                if (hits > 0) DrawRectangleRec(m.rules.brick(row, column), colour(hits));
+                if (hits > 0) DrawRectangleRec(m.rules.brick(row, column), brickcolour(hits));
             }
     }
 };
@@ -180,13 +195,69 @@ struct ball : ui::sprite {
     }
 };
 
+// What answers the rules' events without taking part in them: sparks of the brick's colour where
+// one breaks, a jolt of the field when a life is lost, the score counting up. The rules never
+// read any of it, so a seed and the same input still play the same game
+struct effects {
+    ui::camera field;  // The wall, paddle, ball and sparks, jolted as one
+    ui::group hud;     // The score and lives over the field, paused with it
+    ui::particles sparks;
+    orrery::tweens tweens;
+    orrery::tween counting;
+    float shown = 0;  // The score as it counts up
+
+    effects(const game& app, uint64_t seed) : sparks(SPARKPOOL, seed) {
+        field.screen = {WIDTH, HEIGHT};
+        field.tickseconds = TICK;
+        tweens.tickseconds = TICK;
+        sparks.tickseconds = TICK;
+        sparks.blend.app = &app;
+        sparks.life = {0.4f, 0.9f};
+        sparks.speed = {60, 220};
+        sparks.gravity = {0, 500};
+        sparks.drag = 1.5f;
+        sparks.size = {4, 7};
+        sparks.endsize = {2, 3};
+    }
+
+    void broke(Rectangle brick, int32_t score) {
+        sparks.pos = {brick.x + brick.width / 2, brick.y + brick.height / 2};
+        sparks.area = {brick.width, brick.height};
+        sparks.colour = brickcolour(1);  // As it was drawn before its last hit
+        sparks.endcolour = {sparks.colour.r, sparks.colour.g, sparks.colour.b, 0};
+        sparks.burst(SPARKS);
+        // A break during the count goes on from where it stands
+        counting.cancel();
+        counting = tweens.to(shown, float(score), COUNTUP, orrery::CUBICOUT);
+    }
+    void paused(bool held) { field.paused = hud.paused = held; }
+};
+
+// Shows the score as it counts up, once a tick after the tweens have stepped it
+struct tally : ui::node {
+    const effects& fx;
+    ui::text& score;
+    int32_t written = 0;
+    tally(const effects& on, ui::text& s) : fx(on), score(s) {}
+
+    void boot() override {}
+    void tick() override {
+        const auto now = static_cast<int32_t>(std::lround(fx.shown));
+        if (now == written) return;
+        written = now;
+        example::show(score.content, "Score %d", now);
+    }
+    void draw() override {}
+    void exit() override {}
+};
+
 // Steps the rules once a tick with the player's controls or the autopilot's, and answers
 // what they report: the log, the score and lives shown, the end of the game
 struct referee : ui::node {
     match& m;
-    ui::text& score;
+    effects& fx;
     ui::text& lives;
-    referee(match& on, ui::text& s, ui::text& l) : m(on), score(s), lives(l) {}
+    referee(match& on, effects& e, ui::text& l) : m(on), fx(e), lives(l) {}
 
     void boot() override {}
     void tick() override {
@@ -198,6 +269,7 @@ struct referee : ui::node {
         // A player who turned to another window or tab comes back to a paused game; the
         // autopilot has no one to wait for
         if (input::current().unfocused && !m.app.options.autoplay) m.paused = true;
+        fx.paused(m.paused);
         if (m.paused) return;
         const controls c = m.app.options.autoplay ? m.pilot.steer(m.rules) : m.player();
         const Vector2 before = m.rules.velocity;
@@ -210,12 +282,13 @@ struct referee : ui::node {
                 case BRICK:
                     orrery::audio::play(m.app.sounds.brick, 1 + RISE * float(ROWS - 1 - e.row));
                     m.app.say("brick %d %d score %d", e.row, e.column, e.score);
-                    example::show(score.content, "Score %d", e.score);
+                    fx.broke(m.rules.brick(e.row, e.column), e.score);
                     break;
                 case LIFELOST:
                     if (e.lives > 0) orrery::audio::play(m.app.sounds.lost);
                     m.app.say("life lost %d", e.lives);
                     example::show(lives.content, "Lives %d", e.lives);
+                    fx.field.shake(SHAKE, SHAKETIME);
                     break;
                 case WIN:
                 case GAMEOVER:
@@ -253,21 +326,27 @@ struct pausecover : view {
     }
 };
 
+// The referee, then the field through its camera, the HUD over it and the pause cover over all
 struct play : orrery::scene {
     match m;
+    effects fx;
     wall bricks{m};
     paddle bat{m};
     ball puck;
     ui::text score{nullptr, LOOK, 20, 20, 0, 0, 20, "Score 0"};
     ui::text lives{nullptr, LOOK, WIDTH - 100, 20, 0, 0, 20, ""};
-    referee ref{m, score, lives};
+    tally counter{fx, score};
+    referee ref{m, fx, lives};
     pausecover cover{m};
 
     // The store gives every game the sheet it loaded for the first
-    play(game& app, uint64_t seed) : m(app, seed), puck(m, app.store.texture(SHEET)) {
+    play(game& app, uint64_t seed) : m(app, seed), fx(app, seed), puck(m, app.store.texture(SHEET)) {
         clear = BACKDROP;
         example::show(lives.content, "Lives %d", m.rules.lives);
-        nodes = {&ref, &bricks, &bat, &puck, &score, &lives, &cover, &app.shot};
+        fx.field.nodes = {&bricks, &bat, &puck, &fx.sparks};
+        // The tweens step first, so the count shows this tick's value
+        fx.hud.nodes = {&fx.tweens, &counter, &score, &lives};
+        nodes = {&ref, &fx.field, &fx.hud, &cover, &app.shot};
     }
     // Escape belongs to the game while it plays, not to raylib's close
     void boot() override {
@@ -299,6 +378,13 @@ struct over : orrery::scene {
 
 void game::boot() {
     InitWindow(WIDTH, HEIGHT, "orrery: breakout");
+    // A run of sparks all white, as a burst's first frame is, takes the engine's texture-only
+    // shader, which it and the driver make at its first use: one white texel drawn now, under
+    // the title's first clear, and no frame of play pays for them
+    const Texture2D texel{rlGetTextureIdDefault(), 1, 1, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    ui::batch warm(&texel);
+    warm.sprites.push_back({});
+    warm.draw();
     SetTargetFPS(options.fps);
     // In orrery::assetdir(), put there by examples/CMakeLists.txt
     sounds = {store.sound("paddle.wav"), store.sound("wall.wav"), store.sound("brick.wav"),
