@@ -98,6 +98,28 @@ TEST(changescene, exitsfreesthenbootsinorder) {
     program.changescene(nullptr);
 }
 
+// A program of scenes need write no tick, draw or exit: its own run its current scene's, the
+// tick as many times as dueticks() gives (unpaced: one a call), and with no scene nothing
+TEST(changescene, aprogramofscenesticksandexitsitsscenebyitself) {
+    journal j;
+    recorder r("r", &j);
+    struct plain : orrery::program {
+        const char* CONF() override { return "plain.tdf"; }
+        void boot() override {}
+    } p;
+    p.tick();
+    p.draw();
+    p.exit();
+    auto* s = new recordingscene("S", &j);
+    s->nodes = {&r};
+    p.changescene(s);
+    j.clear();
+    p.tick();
+    p.tick();
+    p.exit();
+    EXPECT_EQ(j, (journal{"r.tick", "r.tick", "S.exit", "r.exit"}));
+}
+
 TEST(changescene, thecurrentsceneisleftalone) {
     journal j;
     app program;

@@ -107,6 +107,18 @@ orrery::program::~program() {
 
 // In one sweep, the busy ones kept in order: each retired scene costs the same however
 // many there are
+void orrery::program::tick() {
+    for (int32_t n = dueticks(); n > 0 && currentscene != nullptr; n--) currentscene->tick();
+}
+
+void orrery::program::draw() {
+    if (currentscene != nullptr) currentscene->draw();
+}
+
+void orrery::program::exit() {
+    if (currentscene != nullptr) currentscene->exit();
+}
+
 void orrery::program::freeretired() {
     size_t kept = 0;
     for (scene* s : retired) {

@@ -424,12 +424,6 @@ void game::boot() {
     totitle();
 }
 
-void game::tick() {
-    for (int32_t n = dueticks(); n > 0; n--) currentscene->tick();
-}
-
-void game::draw() { currentscene->draw(); }
-
 // orrery::run closes the window after this: the store is cleared while its textures can be freed
 void game::exit() {
     currentscene->exit();

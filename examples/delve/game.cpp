@@ -653,12 +653,6 @@ void game::boot() {
     totitle();
 }
 
-void game::tick() {
-    for (int32_t n = dueticks(); n > 0; n--) currentscene->tick();
-}
-
-void game::draw() { currentscene->draw(); }
-
 // orrery::run closes the window after this: the textures go while they can be freed
 void game::exit() {
     currentscene->exit();

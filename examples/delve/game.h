@@ -68,8 +68,6 @@ public:
 
     const char* CONF() override { return "delve.tdf"; }
     void boot() override;
-    void tick() override;
-    void draw() override;
     void exit() override;
 
     // The scene changes, each logged; called from the node whose tick saw the reason
