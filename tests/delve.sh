@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Delve as a player runs it, on an Xvfb server of its own: xdotool clicks Play (on the level
-# with its slimes taken out), walks the hero with Right and D, fires with Space, pauses with P
+# with its slimes taken out), walks the hero with Right and D and taps Right, fires with Space, pauses with P
 # and resumes with the menu's button, goes to the settings, moves the music slider and rebinds
 # fire to F there, and fires with F; a second run finds both kept. With --autoplay, on the
 # whole level, the hero slays, takes a gem, falls and rises.
@@ -48,6 +48,20 @@ walk() {
   last=$x
 }
 
+# A tap as quick as xdotool's, down and up again between two ticks, still moves the hero
+#   tap KEY FROMX
+tap() {
+  local before
+  before=$(grep -c '^stop ' "$work/$name.out")
+  xdotool windowfocus --sync "$id"
+  xdotool key "$1"
+  expect '^stop [0-9]+ [0-9]+$' $((before + 1)) || return 1
+  local x
+  x=$(grep '^stop ' "$work/$name.out" | tail -n 1 | cut -d' ' -f2)
+  [ "$x" -gt "$2" ] || fail "$name: a tap of $1 left the hero at x $x, not past $2"
+  last=$x
+}
+
 # Nothing on standard output but the log's own lines
 LINES='^(scene (title|play|settings)|scene (over|won) score [0-9]+|fire|kill score [0-9]+|gem score [0-9]+ left [0-9]+|heart health [1-3]|hurt health [0-2]|death lives [0-2]|respawn|paused|resumed|(walk|stop) [0-9]+ [0-9]+|capture [a-z]+|bind [a-z]+ .+|(music|effects) [01]\.[0-9])$'
 
@@ -62,7 +76,7 @@ sed '/<object [^>]*type="slime"/,/<\/object>/d' "$(dirname "$bin")/assets/delve.
 # and rebinds fire to F, and fires with F
 if start played --seed 1 --level "$quiet"; then
   expect '^scene title$' && clickat "${PLAY[@]}" && expect '^scene play$' &&
-    walk Right 136 && walk d "$last" &&
+    walk Right 136 && walk d "$last" && tap Right "$last" &&
     press space && expect '^fire$' &&
     press p && expect '^paused$' && clickat "${RESUME[@]}" && expect '^resumed$' &&
     press p && expect '^paused$' 2 && press p && expect '^resumed$' 2 &&

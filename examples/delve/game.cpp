@@ -116,7 +116,13 @@ struct match {
     controls player() {
         controls c;
         const orrery::actions& a = app.controls;
-        c.move = {a.value(RIGHT) - a.value(LEFT), a.value(DOWN) - a.value(UP)};
+        // A tap that went down and up between two ticks still moves the hero in the tick
+        // that reads it: the key is up again, but the latch has its press
+        const auto push = [&a](int32_t m) {
+            const float v = a.value(m);
+            return v != 0 || !a.pressed(m) ? v : 1.0f;
+        };
+        c.move = {push(RIGHT) - push(LEFT), push(DOWN) - push(UP)};
         const Vector2 moved = input::current().movement;
         if (moved.x != 0 || moved.y != 0) mouse = true;
         for (const int32_t m : {UP, DOWN, LEFT, RIGHT})
