@@ -60,12 +60,11 @@ public:
     orrery::scene s;
     example::capture shot;
     tally count{nullptr, orrery::DEFAULT, 30, 40, 0, 0, 20, "keys: 0\nclicks: 0\ntyped: "};
-    int fps = 60;
 
     const char* CONF() override { return "input.tdf"; }
     void boot() override {
         InitWindow(400, 240, "orrery: input");
-        SetTargetFPS(fps);
+        SetTargetFPS(60);
         s.clear = Color{20, 40, 60, 255};
         s.nodes = {&count, &shot};
         s.boot();
@@ -78,10 +77,9 @@ public:
 };
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--tickrate N", "--fps N", "--log", "--travel"});
+    const example::options o = example::parse(argc, argv, {"--tickrate N", "--log", "--travel"});
     inputdemo app;
     app.tickrate = int32_t(o.number("--tickrate", 10, 1));
-    app.fps = int(o.number("--fps", 60));
     app.count.log = o.has("--log");
     app.count.travel = o.has("--travel");
     return example::run(app, app.shot, o);

@@ -55,7 +55,6 @@ class ticks : public orrery::program {
 public:
     orrery::scene s;
     example::capture shot;
-    long fps = -1;      // Negative: the monitor's
     long seconds = -1;  // Negative: no limit
     bool report = false;
     uint64_t ran = 0;
@@ -65,7 +64,7 @@ public:
     void boot() override {
         InitWindow(320, 160, "orrery: ticks");
         const int monitor = GetMonitorRefreshRate(GetCurrentMonitor());
-        SetTargetFPS(fps >= 0 ? int(fps) : monitor > 0 ? monitor : 60);
+        SetTargetFPS(monitor > 0 ? monitor : 60);  // --fps may set another once boot is done
         glide.app = this;
         s.clear = Color{30, 30, 30, 255};
         s.nodes = {&glide, &count, &shot};
@@ -100,10 +99,8 @@ private:
 };
 
 int main(int argc, char** argv) {
-    const example::options o =
-        example::parse(argc, argv, {"--fps N", "--tickrate N", "--seconds N", "--report"});
+    const example::options o = example::parse(argc, argv, {"--tickrate N", "--seconds N", "--report"});
     ticks app;
-    app.fps = o.number("--fps", -1);
     app.tickrate = int32_t(o.number("--tickrate", 60, 1));
     app.seconds = o.number("--seconds", -1);
     app.report = o.has("--report");

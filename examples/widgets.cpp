@@ -34,14 +34,13 @@ public:
     orrery::scene s;
     example::capture shot;
     orrery::theme* look = orrery::DEFAULT;
-    int fps = 60;
     bool highdpi = false;
 
     const char* CONF() override { return "widgets.tdf"; }
     void boot() override {
         if (highdpi) SetConfigFlags(FLAG_WINDOW_HIGHDPI);
         InitWindow(400, 320, "orrery: widgets");
-        SetTargetFPS(fps);
+        SetTargetFPS(60);
         s.clear = look == orrery::LIGHT ? Color{235, 235, 240, 255} : Color{30, 30, 40, 255};
         orrery::nodes::widget* all[] = {&start, &sound, &grid, &volume, &volumename, &name};
         for (orrery::nodes::widget* w : all) {
@@ -79,13 +78,12 @@ private:
 
 int main(int argc, char** argv) {
     const example::options o =
-        example::parse(argc, argv, {"--theme NAME", "--tickrate N", "--fps N", "--log", "--highdpi"});
+        example::parse(argc, argv, {"--theme NAME", "--tickrate N", "--log", "--highdpi"});
     const std::string theme = o.text("--theme", "default");
     if (theme != "default" && theme != "light") o.usage();
     widgets app;
     app.look = theme == "light" ? orrery::LIGHT : orrery::DEFAULT;
     app.tickrate = int32_t(o.number("--tickrate", 60, 1));
-    app.fps = int(o.number("--fps", 60));
     logging = o.has("--log");
     app.highdpi = o.has("--highdpi");
     return example::run(app, app.shot, o);

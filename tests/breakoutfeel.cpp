@@ -44,9 +44,9 @@ TEST(breakoutfeel, abreakburstsintosparksofthebrickscolour) {
     breakout::game app;
     app.options.autoplay = true;
     app.options.seed = 8;
-    app.options.fps = 0;
     app.boot();
     ASSERT_TRUE(IsWindowReady());
+    SetTargetFPS(0);  // Unpaced: as many frames as the machine draws
     orrery::input::attach();
 
     const breakout::simulation rules(8);

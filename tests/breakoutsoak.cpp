@@ -18,9 +18,9 @@ TEST(breakoutsoak, aminuteofautoplayallocatesnothingbetweenscenes) {
     breakout::game app;
     app.options.autoplay = true;
     app.options.seed = 8;  // Ends its first game in seconds, so Play again is soaked too
-    app.options.fps = 0;
     app.boot();
     ASSERT_TRUE(IsWindowReady());
+    SetTargetFPS(0);  // Unpaced: as many frames as the machine draws
     orrery::input::attach();
 
     // Play again's middle: each game that ends is followed by the next

@@ -22,9 +22,9 @@ TEST(delvesoak, autoplayallocatesnothingbetweenscenesandmemorystaysflat) {
     delve::game app;
     app.options.autoplay = true;
     app.options.seed = 1;
-    app.options.fps = 0;
     app.boot();
     ASSERT_TRUE(IsWindowReady());
+    SetTargetFPS(0);  // Unpaced: as many frames as the machine draws
     orrery::input::attach();
 
     // Play again's middle in window pixels, the screen shown twice its size

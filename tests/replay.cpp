@@ -308,6 +308,8 @@ TEST(options, abadargumentprintstheusageandexitswithstatus2) {
         {"--seed", "-5"},
         {"--seed", "18446744073709551616"},
         {"--fast", "10"},
+        {"--fps", "-1"},
+        {"--fps", "10001"},
         {"--replay", good, "--fast", "0"},
         {"--replay", good, "--seed", "4"},
         {"--replay", good, "--record", folder() + "/r.replay"},
@@ -336,7 +338,11 @@ TEST(options, theseedisgiventherecordingsorfromtheclock) {
     EXPECT_EQ(o.seed, 12u);
     EXPECT_EQ(o.fast, 4);
     EXPECT_EQ(replay::length(), 3u);
+    EXPECT_EQ(o.fps, -1);  // Not given: the program's own
     replay::stop();
+    std::string fpsflag = "--fps", most = std::to_string(orrery::MAXFPS);
+    char* capped[] = {arg0.data(), fpsflag.data(), most.data(), nullptr};
+    EXPECT_EQ(orrery::options::parse(3, capped).fps, orrery::MAXFPS);
 }
 
 struct bare : orrery::program {

@@ -90,7 +90,10 @@ void orrery::repeat(bool (*step)(void*), void (*finish)(void*), void* arg) {
 int orrery::run(program& app) {
     app.boot();
     // Fast-forward draws as fast as it ticks: no frame waits for the frame rate's time
-    if (app.fastforward > 0) SetTargetFPS(0);
+    if (app.fastforward > 0)
+        SetTargetFPS(0);
+    else if (app.framecap >= 0)
+        SetTargetFPS(app.framecap);
     if (app.withaudio) audio::open();
     input::attach();
     repeat(

@@ -100,7 +100,7 @@ long orrery::options::number(const std::string& option, long fallback, long leas
 void orrery::options::usage() const {
     (void)std::fprintf(stderr,
                        "usage: %s [--frames N] [--screenshot FILE [--at frame:N|tick:N]] [--seed N] "
-                       "[--record FILE | --replay FILE [--fast N]]%s\n",
+                       "[--record FILE | --replay FILE [--fast N]] [--fps N]%s\n",
                        crier::printable(name).c_str(), extras.c_str());
     std::exit(2);
 }
@@ -116,8 +116,8 @@ orrery::options orrery::options::parse(int argc, char** argv, std::initializer_l
     options o;
     o.name = argc > 0 ? argv[0] : "program";
     for (const char* t : takes) o.extras += std::string(" [") + t + "]";
-    static const char* const SHARED[] = {"--frames", "--screenshot", "--at",  "--seed",
-                                         "--record", "--replay",     "--fast"};
+    static const char* const SHARED[] = {"--frames", "--screenshot", "--at",   "--seed",
+                                         "--record", "--replay",     "--fast", "--fps"};
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         bool known = false, valued = false;
@@ -138,6 +138,9 @@ orrery::options orrery::options::parse(int argc, char** argv, std::initializer_l
     const long fast = o.number("--fast", 0, 1);
     if (fast > MOSTFAST) o.usage();
     o.fast = static_cast<int32_t>(fast);
+    const long fps = o.number("--fps", -1);
+    if (fps > MAXFPS) o.usage();
+    o.fps = static_cast<int32_t>(fps);
     const bool replaying = o.has("--replay");
     if ((o.has("--at") && !momentof(o.text("--at", ""), o.at, o.moment)) ||
         (o.has("--at") && o.screenshot.empty()) || (o.has("--fast") && !replaying) ||
@@ -165,6 +168,7 @@ int orrery::options::run(orrery::program& app, capture& shot) const {
     shot.at = at;
     shot.moment = moment;
     shot.app = &app;
+    app.framecap = fps;
     app.quit = frames == 0;
     if (replay::replaying()) {
         app.ticklimit = replay::length();

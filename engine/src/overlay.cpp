@@ -32,24 +32,27 @@ using orrery::overlay;
 bool countdraws() {
     if (!IsWindowReady()) return false;
     // Written for the acorn Debian's emscripten parses the page's script with
-    EM_ASM({
-        if (typeof GLctx == "undefined" || !GLctx || GLctx.orrerycounted) return;
-        Module.orrerydraws = 0;
-        var wrap = function(name) {
-            var call = GLctx[name];
-            GLctx[name] = function() {
-                Module.orrerydraws++;
-                return call.apply(this, arguments);
+    EM_ASM(
+        {
+            if (typeof GLctx == "undefined" || !GLctx || GLctx.orrerycounted) return;
+            Module.orrerydraws = 0;
+            var wrap = function(name) {
+                var call = GLctx[name];
+                GLctx[name] = function() {
+                    Module.orrerydraws++;
+                    return call.apply(this, arguments);
+                };
             };
-        };
-        wrap("drawArrays");
-        wrap("drawElements");
-        GLctx.orrerycounted = true;
-    });
-    return EM_ASM_INT({ return typeof GLctx != "undefined" && GLctx && GLctx.orrerycounted ? 1 : 0; }) == 1;
+            wrap("drawArrays");
+            wrap("drawElements");
+            GLctx.orrerycounted = true;
+        },
+        0);
+    return EM_ASM_INT({ return typeof GLctx != "undefined" && GLctx && GLctx.orrerycounted ? 1 : 0; }, 0) ==
+           1;
 }
 int64_t drawcalls() {
-    return static_cast<int64_t>(EM_ASM_DOUBLE({ return Module.orrerydraws || 0; }));
+    return static_cast<int64_t>(EM_ASM_DOUBLE({ return Module.orrerydraws || 0; }, 0));
 }
 #else
 int64_t counted = 0;  // Draw calls through the counters since the program began

@@ -52,9 +52,9 @@ int64_t ratebetween(const stamp& start, const stamp& end) noexcept {
     return seconds > 0 ? static_cast<int64_t>(double(end.count - start.count) / seconds) : 0;
 }
 
+#if defined(__x86_64__)
 constexpr long MEASURED = 100000000;  // Nanoseconds a measured rate spans at least
 
-#if defined(__x86_64__)
 // The counter's rate is not published here: its measurement starts with the program
 const stamp& started() noexcept {
     static const stamp s = take(orrery::counter);

@@ -385,7 +385,7 @@ void game::boot() {
     ui::batch warm(&texel);
     warm.sprites.push_back({});
     warm.draw();
-    SetTargetFPS(options.fps);
+    SetTargetFPS(60);  // --fps may set another once boot is done
     // In orrery::assetdir(), put there by examples/CMakeLists.txt
     sounds = {store.sound("paddle.wav"), store.sound("wall.wav"), store.sound("brick.wav"),
               store.sound("lost.wav"),   store.sound("win.wav"),  store.sound("over.wav"),

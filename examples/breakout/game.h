@@ -27,7 +27,6 @@ struct settings {
     uint64_t seed = 0;      // Of the first game; each game after it takes the next
     bool autoplay = false;  // The paddle follows the ball, and the first title presses Start
     bool log = false;       // One line per event on standard output
-    int32_t fps = 60;       // raylib's frame target; 0 for none
 };
 
 // The player's actions, numbered as game::controls names them

@@ -5,7 +5,6 @@
 //   --seed N    the first game's seed (default: from the clock); the same seed and the same
 //               input play the same game, so --record FILE keeps a game and --replay FILE
 //               plays it again, --fast N as fast as the machine goes
-//   --fps N     frames a second, 0 for as many as the machine draws (default 60)
 //   --autoplay  the hero plays itself, and the title the game opens on presses Play
 //   --log       one line on standard output per event, and nothing else there (the guide
 //               lists them)
@@ -17,15 +16,10 @@
 
 crier::ErrorLevel crier::level(2);
 
-constexpr long MAXFPS = 10000;  // Past any display's rate: a larger number is a mistake
-
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--fps N", "--autoplay", "--log", "--level FILE"});
+    const example::options o = example::parse(argc, argv, {"--autoplay", "--log", "--level FILE"});
     delve::game app;
     app.options.seed = o.seed;
-    const long fps = o.number("--fps", app.options.fps);
-    if (fps > MAXFPS) o.usage();
-    app.options.fps = static_cast<int32_t>(fps);
     app.options.autoplay = o.has("--autoplay");
     app.options.log = o.has("--log");
     app.options.level = o.text("--level", app.options.level);

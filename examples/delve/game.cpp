@@ -598,7 +598,7 @@ void game::boot() {
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_WINDOW_HIGHDPI);
 #endif
     InitWindow(2 * WIDTH, 2 * HEIGHT, "orrery: delve");
-    SetTargetFPS(options.fps);
+    SetTargetFPS(60);  // --fps may set another once boot is done
     // In orrery::assetdir(), put there by examples/CMakeLists.txt
     sounds = {store.sound("fire.wav"),  store.sound("kill.wav"), store.sound("gem.wav"),
               store.sound("heart.wav"), store.sound("hurt.wav"), store.sound("death.wav"),

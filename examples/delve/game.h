@@ -30,7 +30,6 @@ struct settings {
     uint64_t seed = 0;      // Of the first game; each game after it takes the next
     bool autoplay = false;  // The hero plays itself, and the first title presses Play
     bool log = false;       // One line per event on standard output
-    int32_t fps = 60;       // raylib's frame target; 0 for none
     std::string level =
         "delve.tmx";  // The level's map: in orrery::assetdir(), put there by examples/CMakeLists.txt
 };
