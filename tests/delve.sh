@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Delve as a player runs it, on an Xvfb server of its own: xdotool clicks Play (on the level
-# with its slimes taken out), walks the hero with Right and D and taps Right, fires with Space, pauses with P
-# and resumes with the menu's button, goes to the settings, moves the music slider and rebinds
-# fire to F there, and fires with F; a second run finds both kept. With --autoplay, on the
-# whole level, the hero slays, takes a gem, falls and rises.
+# with its slimes taken out), walks the hero with Right and D and taps Left, fires with Space,
+# pauses with P and resumes with the menu's button, goes to the settings, moves the music
+# slider and rebinds fire to F there, and fires with F; a second run finds both kept. With
+# --autoplay, on the whole level, the hero slays, takes a gem, falls and rises.
 # Standard output is the --log lines and nothing else. With --memcheck the runs are under
 # valgrind memcheck too: no error, nothing definitely lost.
 #   tests/delve.sh path/to/example-delve [--memcheck]
@@ -48,7 +48,8 @@ walk() {
   last=$x
 }
 
-# A tap as quick as xdotool's, down and up again between two ticks, still moves the hero
+# A tap as quick as xdotool's, down and up again between two ticks, still moves the hero:
+# back along the way it came, which no wall blocks, however far the walks went
 #   tap KEY FROMX
 tap() {
   local before
@@ -58,7 +59,7 @@ tap() {
   expect '^stop [0-9]+ [0-9]+$' $((before + 1)) || return 1
   local x
   x=$(grep '^stop ' "$work/$name.out" | tail -n 1 | cut -d' ' -f2)
-  [ "$x" -gt "$2" ] || fail "$name: a tap of $1 left the hero at x $x, not past $2"
+  [ "$x" -lt "$2" ] || fail "$name: a tap of $1 left the hero at x $x, not short of $2"
   last=$x
 }
 
@@ -76,7 +77,7 @@ sed '/<object [^>]*type="slime"/,/<\/object>/d' "$(dirname "$bin")/assets/delve.
 # and rebinds fire to F, and fires with F
 if start played --seed 1 --level "$quiet"; then
   expect '^scene title$' && clickat "${PLAY[@]}" && expect '^scene play$' &&
-    walk Right 136 && walk d "$last" && tap Right "$last" &&
+    walk Right 136 && walk d "$last" && tap Left "$last" &&
     press space && expect '^fire$' &&
     press p && expect '^paused$' && clickat "${RESUME[@]}" && expect '^resumed$' &&
     press p && expect '^paused$' 2 && press p && expect '^resumed$' 2 &&
