@@ -43,7 +43,8 @@
 //   { "key": "Space" }        a key pressed and released
 //   { "hold": "ArrowLeft", "for": s } a key held down for s seconds, then released; with
 //                             "until": "pattern" instead, held until a line of standard
-//                             output from here on matches the pattern (within "seconds")
+//                             output from here on matches the pattern (within "seconds"),
+//                             a line the steps after it still read
 //   { "click": [x, y] }       the left button pressed and released there on the canvas
 //   { "button": "down" }      the left button pressed ("up": released) where the pointer is
 //   { "move": [x, y], "moves": n, "over": s } the pointer moved there in n even moves over s
@@ -59,7 +60,7 @@
 //                             the page's first gesture)
 //   { "heard": level }        a sample above level (0 to 1) reaches the page's output
 //   { "silent": [level, s] }  none above level does for s seconds
-//                             Both need the case's "listen": true, which puts an analyser
+//                             Both need the case's "listen": true, which puts a meter
 //                             before the page's speakers
 //   { "reload": true }        the page loaded again, its program started afresh; the
 //                             lines are counted from its new start
@@ -111,14 +112,18 @@ async function until(probe, seconds, waited) {
   }
 }
 
-// The loudest sample reaching the page's output lately (an analyser holds its last 2048),
-// through the analysers the case's listen put there
+// The loudest sample that reached the page's output since the last time this asked, through
+// the meters the case's listen put there: each sees every sample, however late the asking
 async function loudest(doc) {
-  return look(doc, () => Math.max(0, ...(window.orreryanalysers || []).map((a) => {
-    const samples = new Float32Array(a.fftSize);
-    a.getFloatTimeDomainData(samples);
-    return Math.max(...samples.map(Math.abs));
-  })));
+  return look(doc, async () => {
+    const meters = await Promise.all(window.orrerymeters || []);
+    const peaks = await Promise.all(meters.map((m) => new Promise((answer, fail) => {
+      const late = setTimeout(() => fail(new Error("a meter gave no reading within 5 s")), 5000);
+      m.port.onmessage = (e) => { clearTimeout(late); answer(e.data); };
+      m.port.postMessage("read");
+    })));
+    return Math.max(0, ...peaks);
+  });
 }
 
 // Looks at the page without a gesture: puppeteer's evaluate counts as one, and a page given
@@ -386,7 +391,8 @@ async function step(doc, s, cursor) {
   } else if (s.hold) {
     await page.keyboard.down(s.hold);
     try {
-      if (s.until) await matching(doc, cursor, s.until, seconds);
+      // The lines stay for the steps after: they check what the hold did
+      if (s.until) await matching(doc, { line: cursor.line }, s.until, seconds);
       else await sleep(Math.max(HOLD, (s.for || 0) * 1000));
     } finally {
       await page.keyboard.up(s.hold);
@@ -542,16 +548,38 @@ async function run(browser, base, root, c) {
         else r.continue();
       });
     }
-    // An analyser on everything the page sends to its speakers
+    // A meter on everything the page sends to its speakers: an audio worklet that keeps the
+    // largest sample it was given until it is read, so no sound between two looks is missed
     if (c.listen) {
       await page.evaluateOnNewDocument(() => {
-        window.orreryanalysers = [];
+        const METER = `registerProcessor("orrerymeter", class extends AudioWorkletProcessor {
+          constructor() {
+            super();
+            this.peak = 0;
+            this.port.onmessage = () => { this.port.postMessage(this.peak); this.peak = 0; };
+          }
+          process(inputs) {
+            for (const input of inputs) for (const channel of input) for (const v of channel) this.peak = Math.max(this.peak, Math.abs(v));
+            return true;
+          }
+        });`;
+        const url = URL.createObjectURL(new Blob([METER], { type: "text/javascript" }));
+        const loaded = new WeakMap();  // Each context's module, added once
+        window.orrerymeters = [];
         const connect = AudioNode.prototype.connect;
         AudioNode.prototype.connect = function (target, ...rest) {
           if (target instanceof AudioDestinationNode) {
-            const analyser = target.context.createAnalyser();
-            window.orreryanalysers.push(analyser);
-            connect.call(this, analyser);
+            const context = target.context;
+            // Tapped now, metered once the module is in: before that the context has not run
+            const tap = context.createGain();
+            connect.call(this, tap);
+            if (!loaded.has(context)) loaded.set(context, context.audioWorklet.addModule(url));
+            window.orrerymeters.push(loaded.get(context).then(() => {
+              const meter = new AudioWorkletNode(context, "orrerymeter");
+              connect.call(tap, meter);
+              connect.call(meter, target);  // Silence: pulled with the rest, it adds nothing
+              return meter;
+            }));
           }
           return connect.call(this, target, ...rest);
         };
