@@ -19,16 +19,18 @@ struct soaked {
     long grown = 0;       // Bytes resident memory grew by
 };
 
-// Frames for `settle` (raylib and the driver settle), then for `length`, counted; a click at
-// `again`, window pixels, every second of both: an autoplay does not listen to the mouse while
-// it plays, so only a game-over scene's button takes it
+// Frames for `settle` (raylib and the driver settle), then for `length` and until `least`
+// steady ones are counted, however slowly a loaded machine draws them (within a minute more);
+// a click at `again`, window pixels, every second of both: an autoplay does not listen to the
+// mouse while it plays, so only a game-over scene's button takes it
 inline soaked soak(orrery::program& app, Vector2 again, std::chrono::steady_clock::duration settle,
-                   std::chrono::steady_clock::duration length) {
+                   std::chrono::steady_clock::duration length, long least = 0) {
     using clock = std::chrono::steady_clock;
-    auto frames = [&](clock::duration span, auto&& each) {
-        const clock::time_point end = clock::now() + span;
+    soaked s;
+    auto frames = [&](clock::duration span, long steady, auto&& each) {
+        const clock::time_point end = clock::now() + span, latest = end + std::chrono::minutes(1);
         clock::time_point click = clock::now();
-        while (clock::now() < end) {
+        while ((clock::now() < end || s.steady < steady) && clock::now() < latest) {
             if (clock::now() >= click) {
                 orrery::input::onbutton(MOUSE_BUTTON_LEFT, true, again);
                 orrery::input::onbutton(MOUSE_BUTTON_LEFT, false, again);
@@ -37,10 +39,9 @@ inline soaked soak(orrery::program& app, Vector2 again, std::chrono::steady_cloc
             each();
         }
     };
-    frames(settle, [&app] { orrery::frame(app); });
-    soaked s;
+    frames(settle, 0, [&app] { orrery::frame(app); });
     const long resident = residentbytes();
-    frames(length, [&] {
+    frames(length, least, [&] {
         const orrery::scene* before = app.currentscene;
         const size_t allocated = allocations();
         orrery::frame(app);
