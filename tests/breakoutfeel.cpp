@@ -1,6 +1,5 @@
 // Breakout's effects on real pixels: a brick that breaks bursts into sparks of its colour
 #include <crier/term>
-#include <orrery/input>
 #include <orrery/loop>
 #include <orrery/scenes/scene>
 
@@ -8,6 +7,7 @@
 #include <cmath>
 
 #include "game.h"
+#include "gamesoak.h"
 #include "simulation.h"
 #include "window.h"
 
@@ -44,10 +44,7 @@ TEST(breakoutfeel, abreakburstsintosparksofthebrickscolour) {
     breakout::game app;
     app.options.autoplay = true;
     app.options.seed = 8;
-    app.boot();
-    ASSERT_TRUE(IsWindowReady());
-    SetTargetFPS(0);  // Unpaced: as many frames as the machine draws
-    orrery::input::attach();
+    ASSERT_TRUE(unpaced(app));
 
     const breakout::simulation rules(8);
     const Rectangle brick = rules.brick(4, 4);

@@ -1,7 +1,6 @@
 // Breakout's autoplay for a minute at unlimited frames, game after game: a frame that
 // changes no scene allocates nothing, and resident memory stays put
 #include <crier/term>
-#include <orrery/input>
 
 #include <chrono>
 
@@ -18,10 +17,7 @@ TEST(breakoutsoak, aminuteofautoplayallocatesnothingbetweenscenes) {
     breakout::game app;
     app.options.autoplay = true;
     app.options.seed = 8;  // Ends its first game in seconds, so Play again is soaked too
-    app.boot();
-    ASSERT_TRUE(IsWindowReady());
-    SetTargetFPS(0);  // Unpaced: as many frames as the machine draws
-    orrery::input::attach();
+    ASSERT_TRUE(unpaced(app));
 
     // Play again's middle: each game that ends is followed by the next
     const soaked s = soak(app, {300, 282}, std::chrono::seconds(3), std::chrono::seconds(60));

@@ -31,11 +31,15 @@ press() {
   xdotool keyup "$1"
 }
 
+# How many times the hero has stopped, and where (its x) it stopped last
+stops() { grep -c '^stop ' "$work/$name.out"; }
+laststop() { grep '^stop ' "$work/$name.out" | tail -n 1 | cut -d' ' -f2; }
+
 # The hero walks while the key is held, once the game says it set off, and says where it stopped
 #   walk KEY FROMX
 walk() {
   local before
-  before=$(grep -c '^stop ' "$work/$name.out")
+  before=$(stops)
   xdotool windowfocus --sync "$id"
   xdotool keydown "$1"
   expect '^walk [0-9]+ [0-9]+$' $((before + 1)) || { xdotool keyup "$1"; return 1; }
@@ -43,7 +47,7 @@ walk() {
   xdotool keyup "$1"
   expect '^stop [0-9]+ [0-9]+$' $((before + 1)) || return 1
   local x
-  x=$(grep '^stop ' "$work/$name.out" | tail -n 1 | cut -d' ' -f2)
+  x=$(laststop)
   [ "$x" -gt "$2" ] || fail "$name: $1 held a second, the hero stopped at x $x, not past $2"
   last=$x
 }
@@ -53,12 +57,12 @@ walk() {
 #   tap KEY FROMX
 tap() {
   local before
-  before=$(grep -c '^stop ' "$work/$name.out")
+  before=$(stops)
   xdotool windowfocus --sync "$id"
   xdotool key "$1"
   expect '^stop [0-9]+ [0-9]+$' $((before + 1)) || return 1
   local x
-  x=$(grep '^stop ' "$work/$name.out" | tail -n 1 | cut -d' ' -f2)
+  x=$(laststop)
   [ "$x" -lt "$2" ] || fail "$name: a tap of $1 left the hero at x $x, not short of $2"
   last=$x
 }

@@ -2,7 +2,6 @@
 // that changes no scene allocates nothing, and resident memory stays put. Five seconds by
 // default; DELVESOAK=SECONDS sets another length (tests/delvesoak.sh runs a minute)
 #include <crier/term>
-#include <orrery/input>
 
 #include <chrono>
 #include <cstdlib>
@@ -22,10 +21,7 @@ TEST(delvesoak, autoplayallocatesnothingbetweenscenesandmemorystaysflat) {
     delve::game app;
     app.options.autoplay = true;
     app.options.seed = 1;
-    app.boot();
-    ASSERT_TRUE(IsWindowReady());
-    SetTargetFPS(0);  // Unpaced: as many frames as the machine draws
-    orrery::input::attach();
+    ASSERT_TRUE(unpaced(app));
 
     // Play again's middle in window pixels, the screen shown twice its size
     // Thirty steady frames a second of the soak at least, so the check sees enough of play

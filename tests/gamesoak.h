@@ -3,10 +3,10 @@
 #ifndef ORRERY_TESTS_GAMESOAK_H
 #define ORRERY_TESTS_GAMESOAK_H
 
-#include <raylib.h>  // Required for: Vector2, MOUSE_BUTTON_LEFT
+#include <raylib.h>  // Required for: Vector2, MOUSE_BUTTON_LEFT, IsWindowReady(), SetTargetFPS()
 
 #include <chrono>          // Required for: std::chrono::steady_clock
-#include <orrery/input>    // Required for: orrery::input::onbutton()
+#include <orrery/input>    // Required for: orrery::input::onbutton(), attach()
 #include <orrery/loop>     // Required for: orrery::frame()
 #include <orrery/program>  // Required for: orrery::program
 
@@ -18,6 +18,16 @@ struct soaked {
     long changes = 0;     // Frames that changed the scene
     long grown = 0;       // Bytes resident memory grew by
 };
+
+// Boots a game as its main would, then lets it draw unpaced, as many frames as the machine
+// draws, with input attached; false when no window opened
+inline bool unpaced(orrery::program& app) {
+    app.boot();
+    if (!IsWindowReady()) return false;
+    SetTargetFPS(0);
+    orrery::input::attach();
+    return true;
+}
 
 // Frames for `settle` (raylib and the driver settle), then for `length` and until `least`
 // steady ones are counted, however slowly a loaded machine draws them (within a minute more);
