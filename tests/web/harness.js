@@ -564,22 +564,25 @@ async function run(browser, base, root, c) {
           }
         });`;
         const url = URL.createObjectURL(new Blob([METER], { type: "text/javascript" }));
-        const loaded = new WeakMap();  // Each context's module, added once
+        // Each context's tap, which all its sources feed beside its speakers: made once, and
+        // metered once the module is in (before that the context has not run)
+        const taps = new WeakMap();
         window.orrerymeters = [];
         const connect = AudioNode.prototype.connect;
         AudioNode.prototype.connect = function (target, ...rest) {
           if (target instanceof AudioDestinationNode) {
             const context = target.context;
-            // Tapped now, metered once the module is in: before that the context has not run
-            const tap = context.createGain();
-            connect.call(this, tap);
-            if (!loaded.has(context)) loaded.set(context, context.audioWorklet.addModule(url));
-            window.orrerymeters.push(loaded.get(context).then(() => {
-              const meter = new AudioWorkletNode(context, "orrerymeter");
-              connect.call(tap, meter);
-              connect.call(meter, target);  // Silence: pulled with the rest, it adds nothing
-              return meter;
-            }));
+            if (!taps.has(context)) {
+              const tap = context.createGain();
+              taps.set(context, tap);
+              window.orrerymeters.push(context.audioWorklet.addModule(url).then(() => {
+                const meter = new AudioWorkletNode(context, "orrerymeter");
+                connect.call(tap, meter);
+                connect.call(meter, target);  // Silence: pulled with the rest, it adds nothing
+                return meter;
+              }));
+            }
+            connect.call(this, taps.get(context));
           }
           return connect.call(this, target, ...rest);
         };
