@@ -1,5 +1,5 @@
 // orrery: recordings of the input latch's ticks, written a tick at a time and read back whole
-#include "replay.h"
+#include "input/replay.h"
 
 #include <fcntl.h>   // Required for: open(), O_WRONLY, O_CREAT, O_TRUNC, O_CLOEXEC
 #include <unistd.h>  // Required for: close()
@@ -17,7 +17,7 @@
 #include <string_view>  // Required for: std::string_view
 #include <vector>       // Required for: std::vector
 
-#include "files.h"  // Required for: orrery::files::read(), orrery::files::writeall()
+#include "base/files.h"  // Required for: orrery::files::read(), orrery::files::writeall()
 
 namespace orrery::replay {
 

@@ -15,7 +15,7 @@
 #include <numeric>     // Required for: std::accumulate()
 #include <vector>      // Required for: std::vector
 
-#include "files.h"  // Required for: orrery::files::read(), orrery::files::complain()
+#include "base/files.h"  // Required for: orrery::files::read(), orrery::files::complain()
 
 namespace {
 

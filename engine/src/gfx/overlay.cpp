@@ -1,5 +1,5 @@
 // orrery: the debug overlay's measures, taken around each frame, and its drawing
-#include "overlay.h"
+#include "gfx/overlay.h"
 
 #include <raylib.h>  // Required for: IsKeyPressed(), IsWindowReady(), DrawRectangleRec(), DrawText(), MeasureText()
 #include <rlgl.h>  // Required for: rlDrawRenderBatchActive(), rlPushMatrix(), rlLoadIdentity(), rlPopMatrix()

@@ -10,7 +10,7 @@
 #include <orrery/assets>  // Required for: orrery::assets
 #include <orrery/audio>
 
-#include "files.h"  // Required for: orrery::files::read(), orrery::files::complain()
+#include "base/files.h"  // Required for: orrery::files::read(), orrery::files::complain()
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <iterator>   // Required for: std::begin(), std::end()
 #include <orrery/input>
 
-#include "replay.h"  // Required for: orrery::replay::begintick(), write(), replayed(), item
+#include "input/replay.h"  // Required for: orrery::replay::begintick(), write(), replayed(), item
 
 namespace orrery::input {
 

@@ -16,7 +16,7 @@
 #include <ctime>    // Required for: time(), time_t
 #include <utility>  // Required for: std::move()
 
-#include "files.h"  // Required for: orrery::files::writeall()
+#include "base/files.h"  // Required for: orrery::files::writeall()
 
 #if defined(__EMSCRIPTEN__)
 // From cmake/web/settings.js: stores a file as it now is (or its absence) in IndexedDB

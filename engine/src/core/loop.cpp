@@ -7,7 +7,7 @@
 #include <cstdio>  // Required for: std::snprintf()
 #endif
 
-#include "overlay.h"
+#include "gfx/overlay.h"
 
 #include <orrery/audio>
 #include <orrery/input>
