@@ -16,6 +16,7 @@
 #include <orrery/scenes/scene>
 
 void orrery::frame(program& app) {
+    program::current = &app;
     overlaying::ticking(app);
     app.tick();
     overlaying::drawing(app);
@@ -88,6 +89,7 @@ void orrery::repeat(bool (*step)(void*), void (*finish)(void*), void* arg) {
 #endif
 
 int orrery::run(program& app) {
+    program::current = &app;
     app.boot();
     // Fast-forward draws as fast as it ticks: no frame waits for the frame rate's time
     if (app.fastforward > 0)
@@ -107,6 +109,7 @@ int orrery::run(program& app) {
             static_cast<program*>(p)->exit();
             replay::stop();
             audio::close();
+            program::current = nullptr;
 #if !defined(__EMSCRIPTEN__)
             // A page keeps its canvas and the last frame on it: closing would clear both,
             // and the browser frees the context with the page
