@@ -30,7 +30,6 @@ constexpr Color FIELD = {20, 24, 36, 255}, MENUBACK = {34, 38, 56, 255}, BALL = 
 class demo : public orrery::program {
 public:
     orrery::actions controls{"jump", "left", "right", "up", "down", "menu"};
-    example::capture shot;
     orrery::theme look = *orrery::DEFAULT;  // With a font that has the arrows of the sticks' names
     std::string fontfile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     bool log = false;
@@ -92,7 +91,7 @@ struct play : orrery::scene {
           open(app) {
         hint.fs = 15;
         clear = FIELD;
-        nodes = {&hint, &b, &open, &app.shot};
+        nodes = {&hint, &b, &open};
     }
 };
 
@@ -153,7 +152,6 @@ struct menu : orrery::scene {
         }
         nodes.push_back(&status);
         nodes.push_back(&back);
-        nodes.push_back(&app.shot);
         clear = MENUBACK;
         refresh();
     }
@@ -258,5 +256,5 @@ int main(int argc, char** argv) {
     app.tickrate = int32_t(o.number("--tickrate", 60, 1));
     app.log = o.has("--log");
     app.fontfile = o.text("--font", app.fontfile);
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

@@ -13,7 +13,7 @@
 #include <cstdint>               // Required for: int32_t
 #include <cstdio>                // Required for: std::snprintf(), std::printf(), std::fputs(), ...
 #include <orrery/input>          // Required for: orrery::input::onbutton()
-#include <orrery/options>        // Required for: orrery::options, orrery::capture
+#include <orrery/options>        // Required for: orrery::options
 #include <orrery/program>        // Required for: orrery::program
 #include <orrery/scenes/node2d>  // Required for: orrery::nodes::node, orrery::nodes::rect
 #include <string>                // Required for: std::string
@@ -21,13 +21,12 @@
 namespace example {
 
 using options = orrery::options;
-using capture = orrery::capture;
 
 inline options parse(int argc, char** argv, std::initializer_list<const char*> takes = {}) {
     return options::parse(argc, argv, takes);
 }
 
-inline int run(orrery::program& app, capture& shot, const options& o) { return o.run(app, shot); }
+inline int run(orrery::program& app, const options& o) { return o.run(app); }
 
 // Clicks a widget at its middle once its scene has been ticked `after` times, as a player's
 // click would come: seen by the next tick. A game's autoplay presses its Start with it

@@ -55,7 +55,6 @@ using box = orrery::nodes::colored;  // The tracks and the fountain's base
 
 class feel : public orrery::program {
 public:
-    example::capture shot;
     bool log = false;
 
     explicit feel(uint64_t seed) : sparks(600, seed) {}
@@ -65,8 +64,6 @@ public:
         InitWindow(WIDTH, HEIGHT, "orrery: feel");
         SetTargetFPS(60);
         tickrate = 60;
-        moves.tickseconds = clock.tickseconds = sparks.tickseconds = tickseconds();
-        moves.blend.app = sparks.blend.app = this;  // Drawn between ticks
 
         for (int i = 0; i < COUNT; i++) {
             tracks[i] = box{TRACK, LEFT, tracky(i) - 1, RIGHT - LEFT, 3};
@@ -108,7 +105,7 @@ public:
         });
 
         s.clear = BACKDROP;
-        s.nodes = {&world, &help, &shot};
+        s.nodes = {&world, &help};
         s.boot();
     }
     void tick() override {
@@ -154,5 +151,5 @@ int main(int argc, char** argv) {
     const example::options o = example::parse(argc, argv, {"--log"});
     feel app(o.seed);
     app.log = o.has("--log");
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

@@ -54,7 +54,6 @@ struct counter : orrery::nodes::text {
 class ticks : public orrery::program {
 public:
     orrery::scene s;
-    example::capture shot;
     long seconds = -1;  // Negative: no limit
     bool report = false;
     uint64_t ran = 0;
@@ -67,7 +66,7 @@ public:
         SetTargetFPS(monitor > 0 ? monitor : 60);  // --fps may set another once boot is done
         glide.app = this;
         s.clear = Color{30, 30, 30, 255};
-        s.nodes = {&glide, &count, &shot};
+        s.nodes = {&glide, &count};
         s.boot();
     }
     // Every tick that fell due since the last frame, however many: a slow frame runs two,
@@ -104,5 +103,5 @@ int main(int argc, char** argv) {
     app.tickrate = int32_t(o.number("--tickrate", 60, 1));
     app.seconds = o.number("--seconds", -1);
     app.report = o.has("--report");
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

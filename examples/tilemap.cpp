@@ -27,7 +27,7 @@ constexpr float SPEED = 160;  // Pixels a second
 // The box: walks on the arrow keys, swept against the map's solid tiles
 struct walker : orrery::nodes::colored {
     const orrery::tilemap* map = nullptr;
-    double tickseconds = 1.0 / 60;
+    orrery::ticklength tickseconds;  // The running program's
 
     walker() : colored(Color{230, 60, 60, 255}, 0, 0, 20, 20) {}
     void tick() override {
@@ -61,7 +61,6 @@ struct hud : orrery::nodes::node {
 class tilemapexample : public orrery::program {
 public:
     orrery::scene s;
-    example::capture shot;
     orrery::assets store;
     orrery::tilemap map;
     orrery::nodes::tiled tiles;
@@ -81,11 +80,9 @@ public:
         map.bind(store);
         tiles.map = &map;
         tiles.missing = store.placeholder();
-        tiles.tickseconds = tickseconds();
         // The first free cell from the middle of the map
         const Rectangle b = map.pixelbounds();
         player.map = &map;
-        player.tickseconds = tickseconds();
         player.pos = {b.x + b.width / 2, b.y + b.height / 2};
         while (map.solidat(player.pos) && player.pos.x < b.x + b.width) player.pos.x += float(map.tilewidth);
         // Eased after the box's middle, and held inside the map
@@ -96,10 +93,9 @@ public:
         view.limits = b;
         view.offset = {WIDTH / 2.0f, HEIGHT / 2.0f};
         view.target = {player.pos.x + view.aim.x, player.pos.y + view.aim.y};
-        view.tickseconds = tickseconds();
         overlay.tiles = &tiles;
         s.clear = map.background.a > 0 ? map.background : Color{20, 20, 28, 255};
-        s.nodes = {&view, &overlay, &shot};
+        s.nodes = {&view, &overlay};
         s.boot();
     }
     void tick() override {
@@ -122,5 +118,5 @@ int main(int argc, char** argv) {
     tilemapexample app;
     app.file = o.text("--map", "tiled/desert.tmx");  // In assetdir(), where orrery_assets() puts it
     app.log = o.has("--log");
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

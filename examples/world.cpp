@@ -97,7 +97,6 @@ class world : public orrery::program {
 public:
     orrery::scene s;
     orrery::view screen{480, 270};
-    example::capture shot;
 
     const char* CONF() override { return "world.tdf"; }
     void boot() override {
@@ -131,7 +130,6 @@ public:
         me.texture = &hero;
         me.size = {14, 14};
         me.pos = {WORLD / 2, WORLD / 2};
-        me.tickseconds = tickseconds();
         cam.nodes.push_back(&me);
 
         cam.offset = {240, 135};
@@ -154,7 +152,7 @@ public:
 
         s.view = &screen;
         s.clear = Color{20, 24, 30, 255};
-        s.nodes = {&cam, &hud, &menu, &shot};
+        s.nodes = {&cam, &hud, &menu};
         s.boot();
     }
     void tick() override {
@@ -234,5 +232,5 @@ int main(int argc, char** argv) {
     app.screen.integer = o.has("--integer");
     if (o.has("--overlay")) app.debugoverlay.enabled = app.debugoverlay.shown = true;
     app.debugoverlay.at = {8, 40};  // Below the HUD
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

@@ -37,7 +37,6 @@ constexpr float VOLUMESTEP = 0.1f;           // The Volume slider's notches
 constexpr float RISE = 0.12f;      // How much higher a brick sounds for each row above the bottom one
 constexpr float MUSICFADE = 0.5f;  // Seconds the title's music takes to come in and to go
 constexpr Rectangle COIN{100, 36, 24, 24};  // The coin's disc on the sheet
-constexpr double TICK = 1.0 / TICKRATE;     // Seconds a step stands for
 constexpr int32_t SPARKS = 24;              // Born where a brick breaks
 constexpr size_t SPARKPOOL = 512;           // Enough for the bursts of many bricks at once
 constexpr float SHAKE = 6;                  // Pixels the field jolts by when a life is lost
@@ -87,8 +86,7 @@ struct title : orrery::scene {
             autostart.target = &start;
             autostart.after = AUTOSTART;
         }
-        nodes = {&name, &start,         &speedcaption, &speed,     &sound,
-                 &best, &volumecaption, &volume,       &autostart, &app.shot};
+        nodes = {&name, &start, &speedcaption, &speed, &sound, &best, &volumecaption, &volume, &autostart};
     }
     void boot() override {
         orrery::audio::playmusic(music, MUSICFADE);
@@ -206,12 +204,8 @@ struct effects {
     orrery::tween counting;
     float shown = 0;  // The score as it counts up
 
-    effects(const game& app, uint64_t seed) : sparks(SPARKPOOL, seed) {
+    explicit effects(uint64_t seed) : sparks(SPARKPOOL, seed) {
         field.screen = {WIDTH, HEIGHT};
-        field.tickseconds = TICK;
-        tweens.tickseconds = TICK;
-        sparks.tickseconds = TICK;
-        sparks.blend.app = &app;
         sparks.life = {0.4f, 0.9f};
         sparks.speed = {60, 220};
         sparks.gravity = {0, 500};
@@ -340,13 +334,13 @@ struct play : orrery::scene {
     pausecover cover{m};
 
     // The store gives every game the sheet it loaded for the first
-    play(game& app, uint64_t seed) : m(app, seed), fx(app, seed), puck(m, app.store.texture(SHEET)) {
+    play(game& app, uint64_t seed) : m(app, seed), fx(seed), puck(m, app.store.texture(SHEET)) {
         clear = BACKDROP;
         example::show(lives.content, "Lives %d", m.rules.lives);
         fx.field.nodes = {&bricks, &bat, &puck, &fx.sparks};
         // The tweens step first, so the count shows this tick's value
         fx.hud.nodes = {&fx.tweens, &counter, &score, &lives};
-        nodes = {&ref, &fx.field, &fx.hud, &cover, &app.shot};
+        nodes = {&ref, &fx.field, &fx.hud, &cover};
     }
     // Escape belongs to the game while it plays, not to raylib's close
     void boot() override {
@@ -370,7 +364,7 @@ struct over : orrery::scene {
         headline.content = won ? "You win" : "Game over";
         example::show(result.content, "Score %d", score);
         again.onclick = [&app] { app.toplay(); };
-        nodes = {&headline, &result, &again, &app.shot};
+        nodes = {&headline, &result, &again};
     }
 };
 
@@ -424,10 +418,9 @@ void game::boot() {
     totitle();
 }
 
-// orrery::run closes the window after this: the store is cleared while its textures can be freed
+// orrery::run frees what the store holds after this, before the window closes
 void game::exit() {
     currentscene->exit();
-    store.clear();
     keep();
 }
 

@@ -15,7 +15,7 @@
 #include <string>           // Required for: std::string
 #include <vector>           // Required for: std::vector
 
-#include "../example.h"  // Required for: example::capture, example::say()
+#include "../example.h"  // Required for: example::say()
 
 namespace breakout {
 
@@ -36,7 +36,6 @@ class game : public orrery::program {
 public:
     settings options;
     orrery::actions controls{"left", "right", "launch", "pause", "back"};  // Keys, mouse and pad
-    example::capture shot;                                                 // Last in every scene
     float speed = 1;                                                       // From the title's slider
     bool sound = true;     // The title's toggle: off mutes the master bus
     float volume = 1;      // The title's Volume slider: the master bus's volume

@@ -79,7 +79,7 @@ struct title : orrery::scene {
             autostart.target = &play;
             autostart.after = AUTOSTART;
         }
-        nodes = {&name, &play, &setup, &best, &hint, &autostart, &app.shot};
+        nodes = {&name, &play, &setup, &best, &hint, &autostart};
     }
 };
 
@@ -103,8 +103,6 @@ struct match {
         sparks.life = {0.2f, 0.45f};
         sparks.drag = 0.9f;
         sparks.size = {2, 4};
-        sparks.tickseconds = fx.tickseconds = later.tickseconds = a.tickseconds();
-        sparks.blend.app = fx.blend.app = &a;
     }
 
     // How far between the last step and the next to draw: held at the last while paused
@@ -406,8 +404,6 @@ struct play : orrery::scene {
         view = &app.screen;
         ground.map = &app.level;
         ground.missing = app.store.placeholder();
-        ground.tickseconds = app.tickseconds();
-        me.tickseconds = app.tickseconds();
         ui::camera& cam = m.cam;
         // The tweens before the hero they flash; all three lists stop with the camera's pause
         cam.nodes = {&m.fx, &m.later, &ground, &things, &crowd, &me, &shots, &m.sparks};
@@ -417,13 +413,12 @@ struct play : orrery::scene {
         cam.smoothing = 0.8f;
         cam.limits = app.level.pixelbounds();
         cam.offset = {WIDTH / 2.0f, HEIGHT / 2.0f};
-        cam.tickseconds = app.tickseconds();
         me.tick();
         cam.target = cam.held({me.pos.x + cam.aim.x, me.pos.y + cam.aim.y});
         score.theme = gems.theme = lives.theme = LOOK;
         notice.fs = 16;
         hud.nodes = {&backing, &score, &gems, &lives, &health, &notice};
-        nodes = {&ref, &cam, &hud, &menu, &app.shot};
+        nodes = {&ref, &cam, &hud, &menu};
     }
     // Escape belongs to the game while it plays, not to raylib's close
     void boot() override {
@@ -495,7 +490,6 @@ struct setup : orrery::scene {
         back.onclick = [this] { app.totitle(); };
         nodes.push_back(&status);
         nodes.push_back(&back);
-        nodes.push_back(&app.shot);
         refresh();
     }
     // A volume slider with its caption: it sets its bus as it moves
@@ -583,7 +577,7 @@ struct over : orrery::scene {
         example::show(best.content, "Best %d", app.best);
         again.onclick = [&app] { app.toplay(); };
         back.onclick = [&app] { app.totitle(); };
-        nodes = {&headline, &result, &best, &again, &back, &app.shot};
+        nodes = {&headline, &result, &best, &again, &back};
     }
 };
 
@@ -659,13 +653,11 @@ void game::boot() {
     totitle();
 }
 
-// orrery::run closes the window after this: the textures go while they can be freed
+// orrery::run frees what the store, the level and the screen hold after this, before the
+// window closes; the arrows' font is raylib's own record, not the store's
 void game::exit() {
     currentscene->exit();
-    level.unbind();
-    store.clear();
     if (arrows.font.texture.id != GetFontDefault().texture.id) UnloadFont(arrows.font);
-    screen.release();
     keep();
 }
 

@@ -18,7 +18,7 @@
 #include <string>           // Required for: std::string
 #include <vector>           // Required for: std::vector
 
-#include "../example.h"  // Required for: example::capture, example::say()
+#include "../example.h"  // Required for: example::say()
 
 namespace delve {
 
@@ -41,7 +41,6 @@ class game : public orrery::program {
 public:
     settings options;
     orrery::actions controls{"up", "down", "left", "right", "fire", "pause", "back"};  // Keys, mouse and pad
-    example::capture shot;                                                             // Last in every scene
     orrery::view screen{WIDTH, HEIGHT};
     orrery::theme arrows = *orrery::DEFAULT;  // For the bindings' names: a font with the sticks' arrows
     float music = 0.6f;                       // The settings' sliders: the music's and the effects' buses

@@ -16,6 +16,7 @@
 #include <vector>      // Required for: std::vector
 
 #include "base/files.h"  // Required for: orrery::files::read(), orrery::files::complain()
+#include "base/held.h"   // Required for: orrery::held::hold(), orrery::held::drop()
 
 namespace {
 
@@ -720,6 +721,15 @@ const Image* orrery::assets::placeholderimage() {
 const Font* orrery::assets::placeholderfont() {
     if (fallback.texture.id == 0 && IsWindowReady()) fallback = GetFontDefault();
     return &fallback;
+}
+
+orrery::assets::assets() {
+    held::hold(this, [](void* s) { static_cast<assets*>(s)->clear(); });
+}
+
+orrery::assets::~assets() {
+    held::drop(this);
+    clear();
 }
 
 void orrery::assets::clear() {

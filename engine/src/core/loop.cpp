@@ -7,6 +7,7 @@
 #include <cstdio>  // Required for: std::snprintf()
 #endif
 
+#include "base/held.h"  // Required for: orrery::held::releaseall()
 #include "gfx/overlay.h"
 
 #include <orrery/audio>
@@ -24,6 +25,11 @@ void orrery::frame(program& app) {
     overlaying::drawn(app);
     audio::update(GetFrameTime());
     app.freeretired();
+}
+
+void orrery::endframe() {
+    if (program* app = program::running())
+        for (const auto& hook : app->frameend) hook();
 }
 
 #if defined(__EMSCRIPTEN__)
@@ -96,7 +102,6 @@ int orrery::run(program& app) {
         SetTargetFPS(0);
     else if (app.framecap >= 0)
         SetTargetFPS(app.framecap);
-    if (app.withaudio) audio::open();
     input::attach();
     repeat(
         [](void* p) {
@@ -108,6 +113,9 @@ int orrery::run(program& app) {
         [](void* p) {
             static_cast<program*>(p)->exit();
             replay::stop();
+            // While the window and the device are open: what the program's members hold on
+            // the GPU (and the sounds its stores loaded) cannot be freed once they have gone
+            held::releaseall();
             audio::close();
             program::current = nullptr;
 #if !defined(__EMSCRIPTEN__)

@@ -101,6 +101,7 @@ int64_t orrery::counterrate::settle() noexcept {
 const orrery::counterrate orrery::CPUCLOCK;
 
 orrery::program::~program() {
+    if (current == this) current = nullptr;
     delete currentscene;
     for (scene* s : retired) delete s;
 }

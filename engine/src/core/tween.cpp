@@ -89,6 +89,7 @@ void tickblend::ticked() {
 }
 
 float tickblend::alpha() {
+    const program* app = this->app != nullptr ? this->app : program::running();
     if (app == nullptr || app->tickrate <= 0) return 1;  // Unpaced, a tick a frame: nothing between
     const auto a = static_cast<float>(app->tickalpha());
     const auto interval = static_cast<uint64_t>(CPUCLOCK / app->tickrate);

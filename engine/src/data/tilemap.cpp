@@ -18,6 +18,8 @@
 #include <string_view>        // Required for: std::string_view
 #include <utility>            // Required for: std::move()
 
+#include "base/held.h"  // Required for: orrery::held::hold(), orrery::held::drop()
+
 namespace orrery {
 
 namespace {
@@ -1115,6 +1117,15 @@ void tilemap::bind(assets& store) {
         });
         tiletextures.push_back(std::move(each));
     }
+}
+
+tilemap::tilemap() {
+    held::hold(this, [](void* m) { static_cast<tilemap*>(m)->unbind(); });
+}
+
+tilemap::~tilemap() {
+    held::drop(this);
+    unbind();
 }
 
 void tilemap::unbind() {

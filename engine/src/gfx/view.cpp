@@ -5,6 +5,8 @@
 #include <orrery/input>
 #include <orrery/view>
 
+#include "base/held.h"  // Required for: orrery::held::hold(), orrery::held::drop()
+
 namespace {
 
 Vector2 mapwindow(Vector2 window, const void* v) {
@@ -26,7 +28,12 @@ Rectangle orrery::letterbox(float ww, float wh, float ratio, int32_t vw, int32_t
     return {x / ratio, y / ratio, w / ratio, h / ratio};
 }
 
+orrery::view::view(int32_t w, int32_t h) : width(w), height(h) {
+    held::hold(this, [](void* v) { static_cast<view*>(v)->release(); });
+}
+
 orrery::view::~view() {
+    held::drop(this);
     // After CloseWindow() the context that owned the texture is gone, and the texture with it
     if (IsWindowReady()) release();
 }

@@ -76,7 +76,8 @@ void camera::tick() {
         const auto left = float(shaking / shaken);
         jolt = {rng.uniform(-1, 1) * amplitude * left, rng.uniform(-1, 1) * amplitude * left};
         // What rounding leaves of the length after its last tick is no tick more
-        shaking -= tickseconds > 0 ? tickseconds : shaking;
+        const double step = tickseconds;
+        shaking -= step > 0 ? step : shaking;
         if (shaking < 1e-9) shaking = 0;
     } else {
         jolt = {0, 0};
