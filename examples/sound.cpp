@@ -73,10 +73,7 @@ public:
     void tick() override { s.tick(); }
     void draw() override { s.draw(); }
     // orrery::run closes the audio device after exit(): clear the store while it is open
-    void exit() override {
-        s.exit();
-        store.clear();
-    }
+    void exit() override { s.exit(); }
 
 private:
     orrery::theme* look = orrery::DEFAULT;

@@ -68,10 +68,7 @@ public:
     }
     void draw() override { s.draw(); }
     // orrery::run closes the window after exit(): clear the store while its textures can still be freed
-    void exit() override {
-        s.exit();
-        store.clear();
-    }
+    void exit() override { s.exit(); }
 
 private:
     static Rectangle cell(int column, int row) { return {float(column * 32), float(row * 32), 32, 32}; }

@@ -106,11 +106,7 @@ public:
     }
     void draw() override { s.draw(); }
     // The map's own textures and the store's go while the window is still open
-    void exit() override {
-        s.exit();
-        map.unbind();
-        store.clear();
-    }
+    void exit() override { s.exit(); }
 };
 
 int main(int argc, char** argv) {

@@ -188,7 +188,6 @@ public:
     }
     void exit() override {
         s.exit();
-        screen.release();
         UnloadTexture(tile);
         UnloadTexture(green);
         UnloadTexture(hero);

@@ -34,7 +34,7 @@ if grep -q '^CMAKE_TOOLCHAIN_FILE.*Emscripten' "$build/CMakeCache.txt"; then
     [ -f "$work/prefix/$f" ] || fail "not installed: $f"
   done
   export NODE_PATH=/usr/share/nodejs
-  roots="$work/prefix;/usr/local/web"
+  roots="$work/prefix;${ORRERY_PREFIX:-/usr/local}/web"
   emcmake cmake -S "$src/examples" -B "$work/web" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$roots" -DCMAKE_FIND_ROOT_PATH="$roots" >"$work/web.log" 2>&1 &&
     cmake --build "$work/web" -j "$(nproc)" >>"$work/web.log" 2>&1 || { tail -n 30 "$work/web.log"; fail "emscripten build"; }

@@ -106,8 +106,6 @@ orrery::program::~program() {
     for (scene* s : retired) delete s;
 }
 
-// In one sweep, the busy ones kept in order: each retired scene costs the same however
-// many there are
 void orrery::program::tick() {
     for (int32_t n = dueticks(); n > 0 && currentscene != nullptr; n--) currentscene->tick();
 }
@@ -120,6 +118,8 @@ void orrery::program::exit() {
     if (currentscene != nullptr) currentscene->exit();
 }
 
+// In one sweep, the busy ones kept in order: each retired scene costs the same however
+// many there are
 void orrery::program::freeretired() {
     size_t kept = 0;
     for (scene* s : retired) {
