@@ -11,12 +11,11 @@
 
 #include <crier/term>            // Required for: crier::ErrorLevel, which each example defines
 #include <cstdint>               // Required for: int32_t
-#include <cstdio>                // Required for: std::snprintf(), std::printf(), std::fputs(), ...
+#include <cstdio>                // Required for: std::printf(), std::fputs(), std::putchar(), std::fflush()
 #include <orrery/input>          // Required for: orrery::input::onbutton()
 #include <orrery/options>        // Required for: orrery::options
 #include <orrery/program>        // Required for: orrery::program
 #include <orrery/scenes/node2d>  // Required for: orrery::nodes::node, orrery::nodes::rect
-#include <string>                // Required for: std::string
 
 namespace example {
 
@@ -46,14 +45,6 @@ struct autoclick : orrery::nodes::node {
     void draw() override {}
     void exit() override {}
 };
-
-// A line with one number into a text's content, without allocating once it has grown
-template <typename T>
-void show(std::string& into, const char* format, T value) {
-    char line[64];
-    (void)std::snprintf(line, sizeof line, format, value);
-    into.assign(line);
-}
 
 // A game's --log: when `on`, a line on standard output, flushed at once
 template <typename... T>

@@ -8,28 +8,30 @@
 //                 the first frame to the last)
 #include <chrono>
 #include <cstdio>
+#include <orrery/format>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
-#include <string>
 
 #include "example.h"
 
 crier::ErrorLevel crier::level(2);
 
 // Crosses the window at a fixed speed in whole ticks; drawn where it stands between the
-// last tick and the next, so it glides at any frame rate
+// last tick and the next, so it glides at any frame rate: the running program says how long a
+// tick is and how far between two the frame is
 struct marker : orrery::nodes::colored {
-    orrery::program* app = nullptr;
     float from = 0;  // Where the last tick started it
     using colored::colored;
 
     void tick() override {
+        const orrery::program* app = orrery::program::running();
         const float step = 120 * static_cast<float>(app->tickseconds());  // 120 pixels a second
         from = pos.x;
         pos.x += step;
         if (pos.x > 320) from = pos.x = -size.x;  // Round again, without gliding back
     }
     void draw() override {
+        const orrery::program* app = orrery::program::running();
         const float x = from + (pos.x - from) * static_cast<float>(app->tickalpha());
         DrawRectangle(orrery::nodes::toint(x), orrery::nodes::toint(pos.y), orrery::nodes::toint(size.x),
                       orrery::nodes::toint(size.y), c);
@@ -42,7 +44,7 @@ struct counter : orrery::nodes::text {
     long ticks = 0, frames = 0;
     void tick() override {
         ticks++;
-        content = "ticks: " + std::to_string(ticks) + "\nframes: " + std::to_string(frames);
+        orrery::format(content, "ticks: %ld\nframes: %ld", ticks, frames);
         text::tick();
     }
     void draw() override {
@@ -64,7 +66,6 @@ public:
         InitWindow(320, 160, "orrery: ticks");
         const int monitor = GetMonitorRefreshRate(GetCurrentMonitor());
         SetTargetFPS(monitor > 0 ? monitor : 60);  // --fps may set another once boot is done
-        glide.app = this;
         s.clear = Color{30, 30, 30, 255};
         s.nodes = {&glide, &count};
         s.boot();

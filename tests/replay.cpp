@@ -417,7 +417,7 @@ TEST(pacing, areplayendsforaprogramthatticksonceaframe) {
     int frames = 0;
     while (!p.quit && frames < 100) {
         input::advance();  // As the scene's tick does
-        shot.draw();
+        shot.endframe();
         frames++;
     }
     replay::stop();

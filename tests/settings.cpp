@@ -442,4 +442,71 @@ TEST_F(settingsfile, aslotgivesbackitsbytesortellsdamage) {
     EXPECT_EQ(orrery::savefile(dir + "/adir").read(got), orrery::savefile::UNREADABLE);
 }
 
+TEST_F(settingsfile, aslotkeepstypedvalues) {
+    const orrery::savefile slot(dir + "/game.slot2");
+    {
+        orrery::settings values(slot.path);
+        values.integer("best", 0) = 4200;
+        values.real("time", 0) = 61.25;
+        values.text("name", "") = "Ada \"the\" first";
+        values.list("route", {}) = {"north", "east"};
+        values.boolean("hard", false) = true;
+        ASSERT_TRUE(slot.write(values));
+    }
+    orrery::settings back(slot.path);
+    int64_t& best = back.integer("best", 0);
+    double& time = back.real("time", 0);
+    std::string& name = back.text("name", "");
+    std::vector<std::string>& route = back.list("route", {});
+    bool& hard = back.boolean("hard", false);
+    EXPECT_EQ(slot.read(back), orrery::savefile::GOOD);
+    EXPECT_EQ(best, 4200);
+    EXPECT_EQ(time, 61.25);
+    EXPECT_EQ(name, "Ada \"the\" first");
+    EXPECT_EQ(route, (std::vector<std::string>{"north", "east"}));
+    EXPECT_TRUE(hard);
+    // Damaged, every value is its default
+    std::string bytes = slurp(slot.path);
+    bytes.back() = 'x';
+    spill(slot.path, bytes);
+    capturedstdout out;
+    EXPECT_EQ(slot.read(back), orrery::savefile::DAMAGED);
+    EXPECT_EQ(best, 0);
+    EXPECT_EQ(route, std::vector<std::string>{});
+}
+
+// A range declared with a key holds what the file gives inside it, each value outside one warning
+TEST_F(settingsfile, arangeclampswhatthefilegives) {
+    const struct {
+        const char* line;
+        int64_t integer;
+        double real;
+        bool warned;
+    } cases[] = {
+        {"level = 3\nvolume = 0.5\n", 3, 0.5, false},
+        {"level = 99\nvolume = 7\n", 10, 1, true},
+        {"level = -5\nvolume = -inf\n", 1, 0, true},
+        {"level = 10\nvolume = 0\n", 10, 0, false},
+        {"volume = nan\n", 2, 0.25, true},  // NaN is in no range: the default stands
+    };
+    for (const auto& c : cases) {
+        orrery::settings s(dir + "/ranged.tdf");
+        int64_t& level = s.integer("level", 2, 1, 10);
+        double& volume = s.real("volume", 0.25, 0, 1);
+        capturedstdout out;
+        s.parse(c.line);
+        const std::string said = out.text();
+        EXPECT_EQ(level, c.integer) << c.line;
+        EXPECT_EQ(volume, c.real) << c.line;
+        EXPECT_EQ(said.find("outside") != std::string::npos || said.find("is not") != std::string::npos,
+                  c.warned)
+            << c.line << said;
+    }
+    // Declared after the file was read, the range holds all the same
+    orrery::settings late(dir + "/late.tdf");
+    capturedstdout quiet;
+    late.parse("level = 50\n");
+    EXPECT_EQ(late.integer("level", 2, 1, 10), 10);
+}
+
 }  // namespace

@@ -6,7 +6,8 @@
 
 #include <algorithm>                // Required for: std::clamp()
 #include <cmath>                    // Required for: std::lround()
-#include <cstdint>                  // Required for: INT32_MAX
+#include <cstdint>                  // Required for: int32_t, uint64_t
+#include <orrery/format>            // Required for: orrery::format()
 #include <orrery/input>             // Required for: orrery::input::current(), pointer()
 #include <orrery/scenes/batch>      // Required for: orrery::nodes::batch
 #include <orrery/scenes/camera>     // Required for: orrery::nodes::camera
@@ -74,13 +75,13 @@ struct title : orrery::scene {
             orrery::audio::setmute(orrery::MASTER, !on);
         };
         volume.value = app.volume;
-        example::show(volumecaption.content, "Volume %.0f%%", static_cast<double>(app.volume) * 100);
+        orrery::format(volumecaption.content, "Volume %.0f%%", static_cast<double>(app.volume) * 100);
         volume.onchange = [this, &app](float v) {
             app.volume = v;
             orrery::audio::setvolume(orrery::MASTER, v);
-            example::show(volumecaption.content, "Volume %.0f%%", static_cast<double>(v) * 100);
+            orrery::format(volumecaption.content, "Volume %.0f%%", static_cast<double>(v) * 100);
         };
-        example::show(best.content, "Best score %d", app.best);
+        orrery::format(best.content, "Best score %d", app.best);
         // Only the title the game opens on: one gone back to with Escape waits for the player
         if (app.options.autoplay && app.games == 0) {
             autostart.target = &start;
@@ -99,7 +100,7 @@ struct title : orrery::scene {
 
     orrery::track* music;
 
-    void caption(float v) { example::show(speedcaption.content, "Speed %gx", static_cast<double>(v)); }
+    void caption(float v) { orrery::format(speedcaption.content, "Speed %gx", static_cast<double>(v)); }
 };
 
 // The play scene's state, shared by the nodes that step and draw it
@@ -239,7 +240,7 @@ struct tally : ui::node {
         const auto now = static_cast<int32_t>(std::lround(fx.shown));
         if (now == written) return;
         written = now;
-        example::show(score.content, "Score %d", now);
+        orrery::format(score.content, "Score %d", now);
     }
     void draw() override {}
     void exit() override {}
@@ -281,7 +282,7 @@ struct referee : ui::node {
                 case LIFELOST:
                     if (e.lives > 0) orrery::audio::play(m.app.sounds.lost);
                     m.app.say("life lost %d", e.lives);
-                    example::show(lives.content, "Lives %d", e.lives);
+                    orrery::format(lives.content, "Lives %d", e.lives);
                     fx.field.shake(SHAKE, SHAKETIME);
                     break;
                 case WIN:
@@ -336,7 +337,7 @@ struct play : orrery::scene {
     // The store gives every game the sheet it loaded for the first
     play(game& app, uint64_t seed) : m(app, seed), fx(seed), puck(m, app.store.texture(SHEET)) {
         clear = BACKDROP;
-        example::show(lives.content, "Lives %d", m.rules.lives);
+        orrery::format(lives.content, "Lives %d", m.rules.lives);
         fx.field.nodes = {&bricks, &bat, &puck, &fx.sparks};
         // The tweens step first, so the count shows this tick's value
         fx.hud.nodes = {&fx.tweens, &counter, &score, &lives};
@@ -362,7 +363,7 @@ struct over : orrery::scene {
         clear = BACKDROP;
         headline.fs = 48;
         headline.content = won ? "You win" : "Game over";
-        example::show(result.content, "Score %d", score);
+        orrery::format(result.content, "Score %d", score);
         again.onclick = [&app] { app.toplay(); };
         nodes = {&headline, &result, &again};
     }
@@ -412,8 +413,8 @@ void game::boot() {
     // a binding line it cannot read leaves that action its defaults
     config.load();
     (void)controls.readlines(keptbindings);
-    best = static_cast<int32_t>(std::clamp<int64_t>(keptbest, 0, INT32_MAX));
-    speed = keptspeed >= MINSPEED && keptspeed <= MAXSPEED ? static_cast<float>(keptspeed) : 1;
+    best = static_cast<int32_t>(keptbest);
+    speed = static_cast<float>(keptspeed);
     sound = keptsound;
     totitle();
 }

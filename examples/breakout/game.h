@@ -16,6 +16,7 @@
 #include <vector>           // Required for: std::vector
 
 #include "../example.h"  // Required for: example::say()
+#include "simulation.h"  // Required for: MINSPEED, MAXSPEED
 
 namespace breakout {
 
@@ -51,8 +52,8 @@ public:
     // The best score and the options, kept across runs in the player's config folder (in
     // the browser, across reloads): read at boot, saved as a game starts and ends
     orrery::settings config{CONF()};
-    int64_t& keptbest = config.integer("best", 0);
-    double& keptspeed = config.real("speed", 1);
+    int64_t& keptbest = config.integer("best", 0, 0, INT32_MAX);
+    double& keptspeed = config.real("speed", 1, MINSPEED, MAXSPEED);
     bool& keptsound = config.boolean("sound", true);
     // The controls, one "binding = ACTION INPUT" line each, as orrery::actions writes them
     std::vector<std::string>& keptbindings = config.list("binding", {});

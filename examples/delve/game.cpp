@@ -4,8 +4,9 @@
 #include <raylib.h>  // Required for: InitWindow(), SetConfigFlags(), SetExitKey(), DrawTexturePro(), ...
 
 #include <algorithm>                // Required for: std::clamp()
-#include <cmath>                    // Required for: std::isfinite(), std::lround(), std::round()
-#include <cstdint>                  // Required for: INT32_MAX
+#include <cmath>                    // Required for: std::lround(), std::round()
+#include <cstdint>                  // Required for: int32_t, uint64_t
+#include <orrery/format>            // Required for: orrery::format()
 #include <orrery/input>             // Required for: orrery::input::current(), pointer()
 #include <orrery/scenes/batch>      // Required for: orrery::nodes::batch
 #include <orrery/scenes/camera>     // Required for: orrery::nodes::camera
@@ -73,7 +74,7 @@ struct title : orrery::scene {
         play.group = setup.group = &ring;
         play.onclick = [&app] { app.toplay(); };
         setup.onclick = [&app] { app.tosettings(); };
-        example::show(best.content, "Best score %d", app.best);
+        orrery::format(best.content, "Best score %d", app.best);
         // Only the title the game opens on: one gone back to waits for the player
         if (app.options.autoplay && app.games == 0) {
             autostart.target = &play;
@@ -284,9 +285,9 @@ struct referee : ui::node {
         m.app.say(on ? "paused" : "resumed");
     }
     void showscore() {
-        example::show(score.content, "Score %d", static_cast<int32_t>(std::lround(m.shown)));
-        example::show(gems.content, "Gems left %d", m.rules.gems);
-        example::show(lives.content, "Lives %d", m.rules.lives);
+        orrery::format(score.content, "Score %d", static_cast<int32_t>(std::lround(m.shown)));
+        orrery::format(gems.content, "Gems left %d", m.rules.gems);
+        orrery::format(lives.content, "Lives %d", m.rules.lives);
     }
 
     void boot() override {}
@@ -498,13 +499,11 @@ struct setup : orrery::scene {
         caption.fs = 10;
         s.value = value;
         s.group = &ring;
-        example::show(caption.content, (std::string(what) + " %.0f%%").c_str(),
-                      static_cast<double>(value) * 100);
+        orrery::format(caption.content, "%s %.0f%%", what, static_cast<double>(value) * 100);
         s.onchange = [this, &caption, &value, what, bus, logged](float v) {
             value = v;
             orrery::audio::setvolume(bus, v);
-            example::show(caption.content, (std::string(what) + " %.0f%%").c_str(),
-                          static_cast<double>(v) * 100);
+            orrery::format(caption.content, "%s %.0f%%", what, static_cast<double>(v) * 100);
             app.say("%s %.1f", logged, static_cast<double>(v));
         };
         nodes.push_back(&caption);
@@ -573,8 +572,8 @@ struct over : orrery::scene {
         again.fs = back.fs = 14;
         again.group = back.group = &ring;
         headline.content = won ? "You win" : "Game over";
-        example::show(result.content, "Score %d", score);
-        example::show(best.content, "Best %d", app.best);
+        orrery::format(result.content, "Score %d", score);
+        orrery::format(best.content, "Best %d", app.best);
         again.onclick = [&app] { app.toplay(); };
         back.onclick = [&app] { app.totitle(); };
         nodes = {&headline, &result, &best, &again, &back};
@@ -641,12 +640,9 @@ void game::boot() {
     // a binding line it cannot read leaves that action its defaults
     config.load();
     (void)controls.readlines(keptbindings);
-    best = static_cast<int32_t>(std::clamp<int64_t>(keptbest, 0, INT32_MAX));
-    const auto volume = [](double v, float fallback) {
-        return std::isfinite(v) && v >= 0 && v <= 1 ? static_cast<float>(v) : fallback;
-    };
-    music = volume(keptmusic, music);
-    effects = volume(kepteffects, effects);
+    best = static_cast<int32_t>(keptbest);
+    music = static_cast<float>(keptmusic);
+    effects = static_cast<float>(kepteffects);
     orrery::audio::setvolume(orrery::MUSIC, music);
     orrery::audio::setvolume(orrery::EFFECTS, effects);
     orrery::audio::playmusic(sounds.theme, MUSICFADE);

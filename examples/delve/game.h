@@ -59,9 +59,9 @@ public:
     // folder (in the browser, across reloads): read at boot, saved at each scene change and
     // as the program closes
     orrery::settings config{CONF()};
-    int64_t& keptbest = config.integer("best", 0);
-    double& keptmusic = config.real("music", 0.6);
-    double& kepteffects = config.real("effects", 1);
+    int64_t& keptbest = config.integer("best", 0, 0, INT32_MAX);
+    double& keptmusic = config.real("music", 0.6, 0, 1);
+    double& kepteffects = config.real("effects", 1, 0, 1);
     std::vector<std::string>& keptbindings = config.list("binding", {});
 
     const char* CONF() override { return "delve.tdf"; }

@@ -6,7 +6,7 @@
 #include <sys/stat.h>  // Required for: fstat(), stat(), lstat(), mkdir(), fchmod(), S_ISDIR(), S_ISREG()
 #include <unistd.h>    // Required for: read(), write(), fsync(), close(), unlink()
 
-#include <algorithm>   // Required for: std::find(), std::min()
+#include <algorithm>   // Required for: std::find(), std::min(), std::clamp()
 #include <cerrno>      // Required for: errno, EEXIST, EINTR, EINVAL, ENOENT, ENOTDIR, ERANGE
 #include <cmath>       // Required for: std::isnan(), std::signbit()
 #include <crier/term>  // Required for: crier::warning(), crier::error()
@@ -345,7 +345,8 @@ std::string orrery::writewhole(const std::string& path, std::string_view bytes) 
 
 orrery::settings::settings(std::string_view name) : path(configpath(name)) {}
 
-orrery::settings::value& orrery::settings::declare(const std::string& key, kind type, value fallback) {
+orrery::settings::value& orrery::settings::declare(const std::string& key, kind type, value fallback,
+                                                   const range* within) {
     const auto found = entries.find(key);
     if (found != entries.end()) {
         entry& e = found->second;
@@ -358,6 +359,7 @@ orrery::settings::value& orrery::settings::declare(const std::string& key, kind 
     entry& e = entries[key];
     e.type = type;
     e.valid = iskey(key);
+    if (within != nullptr) e.within = *within;
     if (!e.valid)
         crier::error("settings: \"%s\" is no key (letters, digits, _ - and .): it is never saved",
                      key.c_str());
@@ -385,6 +387,24 @@ double& orrery::settings::real(const std::string& key, double fallback) {
     value v;
     v.real = fallback;
     return declare(key, REAL, v).real;
+}
+
+int64_t& orrery::settings::integer(const std::string& key, int64_t fallback, int64_t low, int64_t high) {
+    value v;
+    v.integer = fallback;
+    range r;
+    r.lowinteger = low;
+    r.highinteger = high;
+    return declare(key, INTEGER, v, &r).integer;
+}
+
+double& orrery::settings::real(const std::string& key, double fallback, double low, double high) {
+    value v;
+    v.real = fallback;
+    range r;
+    r.lowreal = low;
+    r.highreal = high;
+    return declare(key, REAL, v, &r).real;
 }
 
 std::string& orrery::settings::text(const std::string& key, std::string fallback) {
@@ -424,6 +444,27 @@ void orrery::settings::take(entry& e, int32_t index, bool loud) {
         }
         // strtod's overflow gives an infinity, which is a number; strtoll's a clamp, which is not
         ok = !number.empty() && *end == '\0' && (e.type == REAL || errno != ERANGE);
+        const range& r = e.within;
+        const bool ranged = e.type == INTEGER ? r.lowinteger > INT64_MIN || r.highinteger < INT64_MAX
+                                              : r.lowreal > -HUGE_VAL || r.highreal < HUGE_VAL;
+        // A real that is NaN is no value in any range
+        ok = ok && !(ranged && e.type == REAL && std::isnan(got.real));
+        const bool outside =
+            ok && (e.type == INTEGER ? got.integer < r.lowinteger || got.integer > r.highinteger
+                                     : got.real < r.lowreal || got.real > r.highreal);
+        if (outside) {
+            std::string held;
+            if (e.type == INTEGER) {
+                got.integer = std::clamp(got.integer, r.lowinteger, r.highinteger);
+                held = std::to_string(r.lowinteger) + " to " + std::to_string(r.highinteger) + ", held at " +
+                       std::to_string(got.integer);
+            } else {
+                got.real = std::clamp(got.real, r.lowreal, r.highreal);
+                held =
+                    shortest(r.lowreal) + " to " + shortest(r.highreal) + ", held at " + shortest(got.real);
+            }
+            if (loud) warn(index, l.key + ": " + number + " is outside " + held);
+        }
     } else if (e.type == TEXT) {
         ok = unquote(v, got.text);
     } else {
@@ -670,6 +711,13 @@ orrery::savefile::state orrery::savefile::read(std::string& bytes) const {
     }
     bytes.assign(body);
     return GOOD;
+}
+
+orrery::savefile::state orrery::savefile::read(settings& values) const {
+    std::string bytes;
+    const state s = read(bytes);
+    values.parse(bytes);
+    return s;
 }
 
 uint32_t orrery::crc32(std::string_view bytes) {
