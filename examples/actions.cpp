@@ -10,6 +10,7 @@
 //                 INPUT" for each capture bound
 #include <cstdio>
 #include <orrery/actions>
+#include <orrery/scenes/menus>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/widgets>
 #include <string>
@@ -95,28 +96,16 @@ struct play : orrery::scene {
     }
 };
 
-// One action's line in the menu: its name, its keyboard and its pad bindings, and a button
-// that captures a new one
-struct row {
-    ui::label name, keys, pads;
-    ui::button rebind;
-};
-
 struct menu : orrery::scene {
     demo& app;
-    ui::focus ring;
     ui::label title, status;
-    row rows[CONTROLS];
+    ui::focusgroup rebinding;  // One focus for the Rebind buttons and Back
+    ui::controlrow rows[CONTROLS];
     ui::button back;
-    struct catcher : ui::node {
-        menu& m;
-        explicit catcher(menu& on) : m(on) {}
-        void boot() override {}
-        void draw() override {}
-        void exit() override {}
-        void tick() override { m.step(); }
-    } catch_{*this};
-    int32_t waiting = orrery::actions::NONE;  // The action a capture is for
+    // Escape or Start while no capture waits: a capture's input is the capture's, not the game's
+    ui::ticker leave{[this] {
+        if (!app.controls.capturing() && app.controls.pressed(MENU)) app.toplay();
+    }};
 
     explicit menu(demo& a)
         : app(a),
@@ -126,77 +115,37 @@ struct menu : orrery::scene {
         title.fs = 28;
         status.fs = 16;
         back.fs = 18;
-        back.group = &ring;
         back.onclick = [this] { app.toplay(); };
-        nodes = {&catch_, &title};
+        nodes = {&leave, &title, &rebinding, &status};
         for (int32_t i = 0; i < CONTROLS; i++) {
-            row& r = rows[i];
+            ui::controlrow& r = rows[i];
             const float y = 64 + 42 * float(i);
-            r.name = ui::label(&a.look, 20, y, 90, 32, app.controls.name(i));
-            r.keys = ui::label(&a.look, 110, y, 180, 32, "");
-            r.pads = ui::label(&a.look, 295, y, 230, 32, "");
+            r.controls = &app.controls;
+            r.action = i;
+            r.kinds = orrery::BINDKEY | orrery::BINDPAD | orrery::BINDAXIS;
+            r.name = ui::label(&a.look, 20, y, 90, 32, "");
+            r.bound = ui::label(&a.look, 110, y, 415, 32, "");
             r.rebind = ui::button(&a.look, 530, y, 90, 32, "Rebind");
-            for (ui::widget* w : {static_cast<ui::widget*>(&r.name), static_cast<ui::widget*>(&r.keys),
-                                  static_cast<ui::widget*>(&r.pads), static_cast<ui::widget*>(&r.rebind)}) {
-                w->fs = 18;
-                w->group = &ring;
-                nodes.push_back(w);
-            }
-            r.rebind.onclick = [this, i] {
-                waiting = i;
-                app.controls.capture(orrery::BINDKEY | orrery::BINDPAD | orrery::BINDAXIS);
+            r.name.fs = r.bound.fs = r.rebind.fs = 18;
+            r.oncapture = [this, i] {
                 if (app.log) std::printf("capture %s\n", app.controls.name(i).c_str());
                 status.content =
                     "Press a key, a pad button or a stick for " + app.controls.name(i) + " (Escape: cancel)";
             };
+            r.onbind = [this, i](const orrery::binding& b, int32_t other) {
+                status.content = orrery::inputname(b) + " is " + app.controls.name(i);
+                if (other != orrery::actions::NONE) {
+                    status.content += ", no longer " + app.controls.name(other);
+                    rows[other].refresh();
+                }
+                if (app.log)
+                    std::printf("bind %s %s\n", app.controls.name(i).c_str(), orrery::inputtext(b).c_str());
+            };
+            r.oncancel = [this] { status.content = "Cancelled"; };
+            rebinding.nodes.push_back(&r);
         }
-        nodes.push_back(&status);
-        nodes.push_back(&back);
+        rebinding.nodes.push_back(&back);
         clear = MENUBACK;
-        refresh();
-    }
-
-    // Left by Back with the mouse while a capture waits: the capture goes with the menu
-    void exit() override {
-        app.controls.cancelcapture();
-        orrery::scene::exit();
-    }
-
-    void refresh() {
-        for (int32_t i = 0; i < CONTROLS; i++) {
-            std::string keys, pads;
-            for (const orrery::binding& b : app.controls.bindings(i)) {
-                std::string& to = b.frompad() ? pads : keys;
-                to += (to.empty() ? "" : ", ") + orrery::inputname(b);
-            }
-            rows[i].keys.content = keys;
-            rows[i].pads.content = pads;
-        }
-    }
-
-    // A capture's input replaces the action's bindings from the same device; taken from
-    // another action, it leaves that one
-    void bound(const orrery::binding& b) {
-        const int32_t a = waiting;
-        waiting = orrery::actions::NONE;
-        if (b.kind == orrery::BINDKEY && b.code == KEY_ESCAPE) {
-            status.content = "Cancelled";
-            return;
-        }
-        const int32_t other = app.controls.rebind(a, b);
-        status.content = orrery::inputname(b) + " is " + app.controls.name(a);
-        if (other != orrery::actions::NONE) status.content += ", no longer " + app.controls.name(other);
-        if (app.log) std::printf("bind %s %s\n", app.controls.name(a).c_str(), orrery::inputtext(b).c_str());
-        refresh();
-    }
-
-    void step() {
-        const bool wascapturing = app.controls.capturing();
-        if (wascapturing) {
-            if (const std::optional<orrery::binding> b = app.controls.captured()) bound(*b);
-            return;
-        }
-        if (app.controls.pressed(MENU)) app.toplay();
     }
 };
 

@@ -209,3 +209,21 @@ TEST(release, runfreesthestoresandviewsbeforethewindowcloses) {
         << "the store's texture, freed once, while the window was open";
     EXPECT_EQ(app.screen.target.id, 0u) << "the view's texture, freed before the window closed";
 }
+
+// A game's own node overrides only what it does; a ticker runs its function at each tick
+TEST(ownnodes, abasedoesnothinguntoldandatickerrunseachtick) {
+    struct counted : orrery::nodes::base {
+        int ticks = 0;
+        void tick() override { ticks++; }
+    } mine;
+    int ran = 0;
+    orrery::nodes::ticker rule{[&ran] { ran++; }};
+    orrery::nodes::ticker none;
+    orrery::scene s;
+    s.nodes = {&mine, &rule, &none};
+    s.boot();
+    for (int i = 0; i < 3; i++) s.tick();
+    s.exit();
+    EXPECT_EQ(mine.ticks, 3);
+    EXPECT_EQ(ran, 3);
+}

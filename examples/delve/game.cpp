@@ -11,6 +11,7 @@
 #include <orrery/scenes/batch>      // Required for: orrery::nodes::batch
 #include <orrery/scenes/camera>     // Required for: orrery::nodes::camera
 #include <orrery/scenes/group>      // Required for: orrery::nodes::group
+#include <orrery/scenes/menus>      // Required for: orrery::nodes::focusgroup, orrery::nodes::controlrow
 #include <orrery/scenes/node2d>     // Required for: orrery::nodes::colored
 #include <orrery/scenes/particles>  // Required for: orrery::nodes::particles
 #include <orrery/scenes/scene>      // Required for: orrery::scene
@@ -432,73 +433,62 @@ struct play : orrery::scene {
     }
 };
 
-// One action's line: its name, what it is bound to and a button that captures a new input
-struct row {
-    ui::label name, bound;
-    ui::button rebind;
-};
-
 struct setup : orrery::scene {
     game& app;
     ui::label heading{LOOK, 0, 6, WIDTH, 26, "Settings", ui::CENTER};
+    ui::focusgroup menu;  // The sliders, the rows and Back: one focus among them
     ui::label musiccaption{LOOK, 20, 38, 120, 16, ""};
     ui::slider musicslider{LOOK, 150, 40, 200, 12, 0, 1, 0, VOLUMESTEP};
     ui::label effectscaption{LOOK, 20, 58, 120, 16, ""};
     ui::slider effectsslider{LOOK, 150, 60, 200, 12, 0, 1, 0, VOLUMESTEP};
-    row rows[BACK + 1];
+    ui::controlrow rows[BACK + 1];
     ui::label status{LOOK, 20, 244, 340, 20, "Rebind a control, or Back"};
     ui::button back{LOOK, 380, 244, 80, 20, "Back"};
-    ui::focus ring;
-    struct catcher : ui::node {
-        setup& s;
-        explicit catcher(setup& on) : s(on) {}
-        void boot() override {}
-        void draw() override {}
-        void exit() override {}
-        void tick() override { s.step(); }
-    } catch_{*this};
-    int32_t waiting = orrery::actions::NONE;  // The action a capture is for
+    ui::ticker leave{[this] {
+        if (!app.controls.capturing() && app.controls.pressed(BACK)) app.totitle();
+    }};
 
     explicit setup(game& a) : app(a) {
         clear = BACKDROP;
         view = &a.screen;
         heading.fs = 20;
         status.fs = back.fs = 10;
-        nodes = {&catch_, &heading};
+        nodes = {&leave, &heading, &menu};
         slider(musiccaption, musicslider, "Music", app.music, orrery::MUSIC, "music");
         slider(effectscaption, effectsslider, "Effects", app.effects, orrery::EFFECTS, "effects");
         for (int32_t i = 0; i <= BACK; i++) {
-            row& r = rows[i];
+            ui::controlrow& r = rows[i];
             const float y = 82 + 22 * float(i);
-            r.name = ui::label(LOOK, 20, y, 70, 18, app.controls.name(i));
+            r.controls = &app.controls;
+            r.action = i;
+            r.name = ui::label(LOOK, 20, y, 70, 18, "");
             r.bound = ui::label(&app.arrows, 90, y, 280, 18, "");
             r.rebind = ui::button(LOOK, 380, y, 80, 18, "Rebind");
-            for (ui::widget* w : {static_cast<ui::widget*>(&r.name), static_cast<ui::widget*>(&r.bound),
-                                  static_cast<ui::widget*>(&r.rebind)}) {
-                w->fs = 10;
-                w->group = &ring;
-                nodes.push_back(w);
-            }
-            r.rebind.onclick = [this, i] {
-                waiting = i;
-                app.controls.capture(orrery::BINDKEY | orrery::BINDMOUSE | orrery::BINDPAD |
-                                     orrery::BINDAXIS);
+            r.name.fs = r.bound.fs = r.rebind.fs = 10;
+            r.oncapture = [this, i] {
                 app.say("capture %s", app.controls.name(i).c_str());
                 status.content = "Press an input for " + app.controls.name(i) + " (Escape: cancel)";
             };
+            r.onbind = [this, i](const orrery::binding& b, int32_t other) {
+                status.content = orrery::inputname(b) + " is " + app.controls.name(i);
+                if (other != orrery::actions::NONE) {
+                    status.content += ", no longer " + app.controls.name(other);
+                    rows[other].refresh();
+                }
+                app.say("bind %s %s", app.controls.name(i).c_str(), orrery::inputtext(b).c_str());
+            };
+            r.oncancel = [this] { status.content = "Cancelled"; };
+            menu.nodes.push_back(&r);
         }
-        back.group = &ring;
         back.onclick = [this] { app.totitle(); };
-        nodes.push_back(&status);
-        nodes.push_back(&back);
-        refresh();
+        menu.nodes.push_back(&status);
+        menu.nodes.push_back(&back);
     }
     // A volume slider with its caption: it sets its bus as it moves
     void slider(ui::label& caption, ui::slider& s, const char* what, float& value, int32_t bus,
                 const char* logged) {
         caption.fs = 10;
         s.value = value;
-        s.group = &ring;
         orrery::format(caption.content, "%s %.0f%%", what, static_cast<double>(value) * 100);
         s.onchange = [this, &caption, &value, what, bus, logged](float v) {
             value = v;
@@ -506,52 +496,16 @@ struct setup : orrery::scene {
             orrery::format(caption.content, "%s %.0f%%", what, static_cast<double>(v) * 100);
             app.say("%s %.1f", logged, static_cast<double>(v));
         };
-        nodes.push_back(&caption);
-        nodes.push_back(&s);
+        menu.nodes.push_back(&caption);
+        menu.nodes.push_back(&s);
     }
     void boot() override {
         SetExitKey(KEY_NULL);
         scene::boot();
     }
-    // Left by Back with the mouse while a capture waits: the capture goes with the scene
     void exit() override {
-        app.controls.cancelcapture();
         scene::exit();
         SetExitKey(KEY_ESCAPE);
-    }
-
-    void refresh() {
-        for (int32_t i = 0; i <= BACK; i++) {
-            std::string words;
-            for (const orrery::binding& b : app.controls.bindings(i))
-                words += (words.empty() ? "" : ", ") + orrery::inputname(b);
-            rows[i].bound.content = words;
-        }
-    }
-
-    void step() {
-        if (waiting == orrery::actions::NONE) {
-            if (app.controls.pressed(BACK)) app.totitle();
-            return;
-        }
-        const std::optional<orrery::binding> b = app.controls.captured();
-        if (b) bound(*b);
-    }
-
-    // A capture's input replaces the action's bindings from the same device; taken from
-    // another action, it leaves that one
-    void bound(const orrery::binding& b) {
-        const int32_t a = waiting;
-        waiting = orrery::actions::NONE;
-        if (b.kind == orrery::BINDKEY && b.code == KEY_ESCAPE) {
-            status.content = "Cancelled";
-            return;
-        }
-        const int32_t other = app.controls.rebind(a, b);
-        status.content = orrery::inputname(b) + " is " + app.controls.name(a);
-        if (other != orrery::actions::NONE) status.content += ", no longer " + app.controls.name(other);
-        app.say("bind %s %s", app.controls.name(a).c_str(), orrery::inputtext(b).c_str());
-        refresh();
     }
 };
 

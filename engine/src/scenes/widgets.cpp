@@ -237,7 +237,10 @@ void focus::step() {
     if (current != nullptr && !current->enabled) current = nullptr;
 }
 
-void widget::boot() { ring().join(this); }
+void widget::boot() {
+    if (group == nullptr) group = focus::booting;
+    ring().join(this);
+}
 
 void widget::tick() {
     sealed = true;
