@@ -16,7 +16,7 @@
 #include <ctime>    // Required for: time(), time_t
 #include <utility>  // Required for: std::move()
 
-#include "base/files.h"  // Required for: orrery::files::writeall()
+#include "base/files.h"  // Required for: orrery::files::readwhole(), orrery::files::writeall()
 
 #if defined(__EMSCRIPTEN__)
 // From cmake/web/settings.js: stores a file as it now is (or its absence) in IndexedDB
@@ -50,7 +50,7 @@ std::string makefolder(const std::string& folder) {
     }
 }
 
-// A whole file in memory: `missing` when there is none, else `fault` says why it was not read
+// A whole file as text: `missing` when there is none, else `fault` says why it was not read
 struct contents {
     std::string bytes;
     bool missing = false;
@@ -58,39 +58,11 @@ struct contents {
 };
 
 contents readwhole(const std::string& path, size_t most) {
+    const orrery::files::whole w = orrery::files::readwhole(path, most, "too large");
     contents c;
-    // Non-blocking, so a FIFO fails the regular-file test instead of waiting for a writer
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        c.missing = errno == ENOENT || errno == ENOTDIR;
-        c.fault = std::strerror(errno);
-        return c;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        c.fault = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        c.fault = "not a regular file";
-    } else if (static_cast<uint64_t>(st.st_size) > most) {
-        c.fault = "too large";
-    } else {
-        c.bytes.resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        for (;;) {
-            if (got == c.bytes.size()) c.bytes.resize(got + 4096);  // Grown since fstat
-            const ssize_t n = read(fd, c.bytes.data() + got, c.bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) c.fault = std::strerror(errno);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-            if (got > most) {
-                c.fault = "too large";
-                break;
-            }
-        }
-        c.bytes.resize(got);
-    }
-    close(fd);
+    c.missing = orrery::files::missing(w);
+    if (w.fault != nullptr) c.fault = w.fault;
+    c.bytes.assign(w.bytes.begin(), w.bytes.end());
     return c;
 }
 

@@ -290,7 +290,7 @@ std::optional<binding> parseinput(const std::string& whole) {
         }
     }
     std::optional<int32_t> code;
-    if (!pad && ((code = lookup(KEYS, text)) || (code = numbered(text, "Key ", 512)))) {
+    if (!pad && ((code = lookup(KEYS, text)) || (code = numbered(text, "Key ", input::KEYS)))) {
         b.kind = BINDKEY;
     } else if (!pad && ((code = lookup(MOUSE, text)) || (code = numbered(text, "Mouse ", 8)))) {
         b.kind = BINDMOUSE;

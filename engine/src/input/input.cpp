@@ -32,7 +32,6 @@ bool shown = true;     // In a browser, whether the page is in view
 padstate pads[MAXPADS];
 float before[MAXPADS][PADAXES];
 bool capturingnow = false, lifting = false;
-constexpr int32_t KEYS = 512, MOUSEBUTTONS = 8;  // raylib's ranges of key and mouse button codes
 bool heldkeys[KEYS], heldbuttons[MOUSEBUTTONS];
 
 // Nested spaces entered: each level's map from screen pixels, the positions latched in
@@ -402,12 +401,12 @@ Vector2 apply(const affine& m, Vector2 p) {
     return {m.ex.x * p.x + m.ey.x * p.y + m.at.x, m.ex.y * p.x + m.ey.y * p.y + m.at.y};
 }
 
+// The axes through second's linear part alone, the origin through all of it
 affine then(const affine& first, const affine& second) {
-    const Vector2 o{0, 0};
-    const Vector2 at = apply(second, first.at);
-    const Vector2 zero = apply(second, o);
-    const Vector2 ex = apply(second, first.ex), ey = apply(second, first.ey);
-    return {{ex.x - zero.x, ex.y - zero.y}, {ey.x - zero.x, ey.y - zero.y}, at};
+    const auto linear = [&second](Vector2 v) {
+        return Vector2{second.ex.x * v.x + second.ey.x * v.y, second.ex.y * v.x + second.ey.y * v.y};
+    };
+    return {linear(first.ex), linear(first.ey), apply(second, first.at)};
 }
 
 void mapscreen(screenmap map, const void* context) {
