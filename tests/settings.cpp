@@ -509,3 +509,22 @@ TEST_F(settingsfile, arangeclampswhatthefilegives) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line of the file that names a terminal's control (a CSI, U+009B, is valid UTF-8) reaches
+// the log escaped: a file cannot command the terminal the game runs in
+TEST_F(settingsfile, abadlinesayswhatitholdsescaped) {
+    orrery::settings s(dir + "/escaped.tdf");
+    int64_t& level = s.integer("level", 2);
+    capturedstdout out;
+    s.parse(
+        "level = \xc2\x9b"
+        "2J\n\xc2\x9bkey = 1\n");
+    const std::string said = out.text();
+    EXPECT_EQ(level, 2);
+    EXPECT_EQ(said.find("\xc2\x9b"), std::string::npos) << said;
+    EXPECT_NE(said.find("\\u009b2J"), std::string::npos) << said;
+}
+
+}  // namespace

@@ -8,7 +8,7 @@
 
 #include <algorithm>   // Required for: std::min()
 #include <cerrno>      // Required for: errno, EEXIST, EINTR, EINVAL
-#include <crier/term>  // Required for: crier::warning(), crier::error()
+#include <crier/term>  // Required for: crier::warning(), crier::error(), crier::printable()
 #include <cstdint>     // Required for: uint32_t, uint64_t, SIZE_MAX
 #include <cstdio>      // Required for: std::snprintf(), std::rename()
 #include <cstdlib>     // Required for: std::getenv(), std::strtoull(), std::strtoul(), mkstemp()
@@ -146,7 +146,7 @@ bool orrery::savefile::write(std::string_view bytes) const {
                         SAVEHEADER.data(), bytes.size(), static_cast<unsigned>(crc32(bytes)));
     const std::string why = writewhole(path, std::string(header) + std::string(bytes));
     if (why.empty()) return true;
-    crier::error("cannot save %s: %s", path.c_str(), why.c_str());
+    crier::error("cannot save %s: %s", crier::printable(path).c_str(), crier::printable(why).c_str());
     return false;
 }
 
@@ -155,7 +155,7 @@ orrery::savefile::state orrery::savefile::read(std::string& bytes) const {
     const files::whole w = files::readwhole(path, SIZE_MAX, "too large");
     if (files::missing(w)) return MISSING;
     if (w.fault != nullptr) {
-        crier::warning("cannot read the save %s: %s", path.c_str(), w.fault);
+        crier::warning("cannot read the save %s: %s", crier::printable(path).c_str(), w.fault);
         return UNREADABLE;
     }
     const std::string text(w.bytes.begin(), w.bytes.end());
@@ -176,7 +176,7 @@ orrery::savefile::state orrery::savefile::read(std::string& bytes) const {
     const auto crc = static_cast<uint32_t>(headed ? std::strtoul(crctext.c_str(), nullptr, 16) : 0);
     const std::string_view body = headed ? all.substr(end + 1) : std::string_view();
     if (!headed || body.size() != length || crc32(body) != crc) {
-        crier::warning("the save %s is damaged (%s): it is not used", path.c_str(),
+        crier::warning("the save %s is damaged (%s): it is not used", crier::printable(path).c_str(),
                        !headed                 ? "no header"
                        : body.size() != length ? "cut short or grown"
                                                : "checksum differs");

@@ -6,7 +6,7 @@
 #include <algorithm>   // Required for: std::find(), std::min(), std::clamp(), std::none_of()
 #include <cerrno>      // Required for: errno, ERANGE
 #include <cmath>       // Required for: std::isnan(), std::signbit()
-#include <crier/term>  // Required for: crier::warning(), crier::error()
+#include <crier/term>  // Required for: crier::warning(), crier::error(), crier::printable()
 #include <cstdio>      // Required for: std::snprintf(), std::rename()
 #include <cstdlib>     // Required for: std::strtoll(), std::strtod()
 #include <cstring>     // Required for: std::strerror()
@@ -210,8 +210,8 @@ orrery::settings::value& orrery::settings::declare(const std::string& key, kind 
     if (found != entries.end()) {
         entry& e = found->second;
         if (e.type == type) return e.now;
-        crier::error("settings: %s is %s already, not %s: that value is never saved", key.c_str(),
-                     KINDS[e.type], KINDS[type]);
+        crier::error("settings: %s is %s already, not %s: that value is never saved",
+                     crier::printable(key).c_str(), KINDS[e.type], KINDS[type]);
         e.spare = std::move(fallback);
         return e.spare;
     }
@@ -221,7 +221,7 @@ orrery::settings::value& orrery::settings::declare(const std::string& key, kind 
     if (within != nullptr) e.within = *within;
     if (!e.valid)
         crier::error("settings: \"%s\" is no key (letters, digits, _ - and .): it is never saved",
-                     key.c_str());
+                     crier::printable(key).c_str());
     e.fallback = e.now = e.read = std::move(fallback);
     order.push_back(key);
     // Declared after the file was read: its lines are taken now
@@ -279,7 +279,7 @@ std::vector<std::string>& orrery::settings::list(const std::string& key, std::ve
 }
 
 void orrery::settings::warn(int32_t index, const std::string& why) const {
-    crier::warning("%s:%d: %s", path.c_str(), index + 1, why.c_str());
+    crier::warning("%s:%d: %s", crier::printable(path).c_str(), index + 1, crier::printable(why).c_str());
 }
 
 // Line `index` gives entry `e` its value, or is one more item of its list
@@ -420,16 +420,16 @@ bool orrery::settings::load() {
         if (std::rename(path.c_str(), aside.c_str()) == 0) {
             saves::remember(path);
             saves::remember(aside);
-            crier::warning("%s is no settings file: kept aside as %s, the defaults stand", path.c_str(),
-                           aside.c_str());
+            crier::warning("%s is no settings file: kept aside as %s, the defaults stand",
+                           crier::printable(path).c_str(), crier::printable(aside).c_str());
             return false;
         }
         crier::error(
             "%s is no settings file and cannot be put aside (%s): the defaults stand, the file is left be",
-            path.c_str(), std::strerror(errno));
+            crier::printable(path).c_str(), std::strerror(errno));
     } else {
-        crier::error("cannot read %s (%s): the defaults stand, the file is left be", path.c_str(),
-                     c.fault.c_str());
+        crier::error("cannot read %s (%s): the defaults stand, the file is left be",
+                     crier::printable(path).c_str(), c.fault.c_str());
     }
     keep = true;
     return false;
@@ -490,13 +490,14 @@ std::string orrery::settings::render() const {
 
 bool orrery::settings::save() {
     if (keep) {
-        crier::error("cannot save %s: the file there could not be read, and is left be", path.c_str());
+        crier::error("cannot save %s: the file there could not be read, and is left be",
+                     crier::printable(path).c_str());
         return false;
     }
     const std::string written = render();
     const std::string why = writewhole(path, written);
     if (!why.empty()) {
-        crier::error("cannot save %s: %s", path.c_str(), why.c_str());
+        crier::error("cannot save %s: %s", crier::printable(path).c_str(), crier::printable(why).c_str());
         return false;
     }
     // What is on the disk now is what the lines say: values as they are, read afresh from it
