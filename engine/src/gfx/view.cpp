@@ -5,7 +5,8 @@
 #include <orrery/input>
 #include <orrery/view>
 
-#include "base/held.h"  // Required for: orrery::held::hold(), orrery::held::drop()
+#include "base/held.h"        // Required for: orrery::held::hold(), orrery::held::drop()
+#include "core/framestate.h"  // Required for: orrery::FRAMESTATE
 
 namespace {
 
@@ -13,7 +14,7 @@ Vector2 mapwindow(Vector2 window, const void* v) {
     return static_cast<const orrery::view*>(v)->tovirtual(window);
 }
 
-const orrery::view* under = nullptr;  // The view between its begin() and end()
+const orrery::view*& under = orrery::FRAMESTATE.drawingview;  // The view between its begin() and end()
 
 }  // namespace
 

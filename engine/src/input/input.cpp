@@ -13,8 +13,9 @@
 #include <iterator>   // Required for: std::begin(), std::end()
 #include <orrery/input>
 
-#include "input/pads.h"    // Required for: orrery::input::atrest(), copyname(), validpad(), platformpad()
-#include "input/replay.h"  // Required for: orrery::replay::begintick(), write(), replayed(), item
+#include "core/framestate.h"  // Required for: orrery::FRAMESTATE
+#include "input/pads.h"       // Required for: orrery::input::atrest(), copyname(), validpad(), platformpad()
+#include "input/replay.h"     // Required for: orrery::replay::begintick(), write(), replayed(), item
 
 namespace orrery::input {
 
@@ -34,16 +35,14 @@ float before[MAXPADS][PADAXES];
 bool capturingnow = false, lifting = false;
 bool heldkeys[KEYS], heldbuttons[MOUSEBUTTONS];
 
-// Nested spaces entered: each level's map from screen pixels, the positions latched in
-// screen pixels kept aside while any is entered
-constexpr int32_t DEPTH = 16;
-affine spaces[DEPTH];
-int32_t depth = 0;  // Levels entered, counted past DEPTH too, which map as their parent
-Vector2 screenat[CAPACITY];
-Vector2 screenmovement{0, 0};
-
-screenmap windowmap = nullptr;
-const void* windowcontext = nullptr;
+// Nested spaces entered, and the window's map to screen pixels: the frame's state
+constexpr int32_t DEPTH = framestate::DEPTH;
+affine (&spaces)[DEPTH] = FRAMESTATE.latch.maps;
+int32_t& depth = FRAMESTATE.latch.depth;
+Vector2 (&screenat)[CAPACITY] = FRAMESTATE.latch.screenat;
+Vector2& screenmovement = FRAMESTATE.latch.screenmovement;
+screenmap& windowmap = FRAMESTATE.latch.windowmap;
+const void*& windowcontext = FRAMESTATE.latch.windowcontext;
 
 // While a replay runs the latch hears only the replay: what the window and the program tell
 // it meanwhile is dropped, and the held keys and buttons, the focus and the pointer are the

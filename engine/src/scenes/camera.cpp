@@ -7,16 +7,16 @@
 #include <orrery/scenes/camera>
 #include <orrery/view>
 
+#include "core/framestate.h"  // Required for: orrery::FRAMESTATE
+
 namespace orrery::nodes {
 
 namespace {
 
 constexpr double RADIANS = 3.14159265358979323846 / 180;
 
-// What the screen shows, in the units the nodes being drawn now draw in: the world's box of
-// the camera drawing them, so a camera inside it culls against what is really shown; null
-// outside every camera
-const Rectangle* showing = nullptr;
+// What the screen shows, in the units the nodes being drawn now draw in (the frame's state)
+const Rectangle*& showing = orrery::FRAMESTATE.cameraview;
 
 // The bounding box of four points
 Rectangle box(const Vector2 (&p)[4]) {

@@ -10,7 +10,8 @@
 #include <orrery/scenes/group>
 #include <orrery/scenes/widgets>
 
-#include "scenes/widgets.h"  // Required for: fill(), outline(), stretch(), editing()
+#include "core/framestate.h"  // Required for: orrery::FRAMESTATE
+#include "scenes/widgets.h"   // Required for: fill(), outline(), stretch(), editing()
 
 namespace orrery::nodes {
 
@@ -101,21 +102,11 @@ float advance(const Font& f, glyphtable& table, int32_t cp, float fs, float spac
     return a * fs / float(f.baseSize) + spacing;
 }
 
-// The widgets that take presses, enabled, in the order a frame drew them: a press belongs
-// to the last of them drawn over it, as the one on top, and to no widget the frame did not
-// show. A tick seals the record, so the next frame's draws start it afresh.
-// Each keeps raylib's modelview matrix at its draw (a camera's BeginMode2D), so widgets drawn
-// in different spaces compare in the one the frame was drawn in.
-struct drawnwidget {
-    const widget* w;
-    Rectangle area;    // In the coordinates it drew in
-    bool moved;        // Drawn through a matrix other than the identity
-    Matrix toframe;    // From its coordinates to the frame's
-    Matrix fromframe;  // Back
-};
-std::vector<drawnwidget> drawnwidgets;
-uint64_t drawnframe = 0;  // The FRAME.frame they were drawn in
-bool sealed = false;      // A tick has come since they were drawn
+// The widgets' draw record, which the frame's state holds (core/framestate.h says how it is kept)
+using drawnwidget = framestate::drawnwidget;
+std::vector<drawnwidget>& drawnwidgets = FRAMESTATE.drawnwidgets;
+uint64_t& drawnframe = FRAMESTATE.drawnframe;
+bool& sealed = FRAMESTATE.sealed;
 
 bool identity(const Matrix& m) {
     const float16 a = MatrixToFloatV(m), one = MatrixToFloatV(MatrixIdentity());
