@@ -48,14 +48,12 @@ public:
 };
 
 // Moves by how far right, left, down and up are pushed; grows for a moment on jump
-struct ball : ui::node {
+struct ball : ui::base {
     demo& app;
     Vector2 at{WIDTH / 2.0f, HEIGHT / 2.0f};
     float hop = 0;
 
     explicit ball(demo& a) : app(a) {}
-    void boot() override {}
-    void exit() override {}
     void tick() override {
         const orrery::actions& c = app.controls;
         const auto step = static_cast<float>(SPEED * app.tickseconds());
@@ -70,12 +68,9 @@ struct ball : ui::node {
 };
 
 // Opens the menu on its action
-struct opener : ui::node {
+struct opener : ui::base {
     demo& app;
     explicit opener(demo& a) : app(a) {}
-    void boot() override {}
-    void draw() override {}
-    void exit() override {}
     void tick() override {
         if (app.controls.pressed(MENU)) app.tomenu();
     }

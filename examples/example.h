@@ -15,7 +15,7 @@
 #include <orrery/input>          // Required for: orrery::input::onbutton()
 #include <orrery/options>        // Required for: orrery::options
 #include <orrery/program>        // Required for: orrery::program
-#include <orrery/scenes/node2d>  // Required for: orrery::nodes::node, orrery::nodes::rect
+#include <orrery/scenes/node2d>  // Required for: orrery::nodes::base, orrery::nodes::rect
 
 namespace example {
 
@@ -29,12 +29,11 @@ inline int run(orrery::program& app, const options& o) { return o.run(app); }
 
 // Clicks a widget at its middle once its scene has been ticked `after` times, as a player's
 // click would come: seen by the next tick. A game's autoplay presses its Start with it
-struct autoclick : orrery::nodes::node {
+struct autoclick : orrery::nodes::base {
     const orrery::nodes::rect* target = nullptr;
     int32_t after = 1;
     int32_t ticks = 0;
 
-    void boot() override {}
     void tick() override {
         if (target == nullptr || ++ticks != after) return;
         const Rectangle r = target->bounds();
@@ -42,8 +41,6 @@ struct autoclick : orrery::nodes::node {
         orrery::input::onbutton(MOUSE_BUTTON_LEFT, true, at);
         orrery::input::onbutton(MOUSE_BUTTON_LEFT, false, at);
     }
-    void draw() override {}
-    void exit() override {}
 };
 
 // A game's --log: when `on`, a line on standard output, flushed at once

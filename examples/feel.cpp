@@ -39,16 +39,13 @@ constexpr int COUNT = sizeof RACES / sizeof RACES[0];
 float tracky(int i) { return 50 + float(i) * 50; }
 
 // A dot on its track, and its easing's name before it
-struct runner : orrery::nodes::node {
+struct runner : orrery::nodes::base {
     Vector2 pos{LEFT, 0};
     const char* name = "";
-    void boot() override {}
-    void tick() override {}
     void draw() override {
         DrawText(name, 12, orrery::nodes::toint(pos.y) - 5, 10, RAYWHITE);
         DrawCircleV(pos, 8, {250, 200, 60, 255});
     }
-    void exit() override {}
 };
 
 using box = orrery::nodes::colored;  // The tracks and the fountain's base

@@ -46,16 +46,13 @@ struct walker : orrery::nodes::colored {
 };
 
 // What the view holds, in screen space over the level
-struct hud : orrery::nodes::node {
+struct hud : orrery::nodes::base {
     const orrery::nodes::tiled* tiles = nullptr;
-    void boot() override {}
-    void tick() override {}
     void draw() override {
         DrawRectangle(8, 8, 230, 26, Color{0, 0, 0, 160});
         DrawText(TextFormat("tiles drawn %lld", static_cast<long long>(tiles->drawncells)), 16, 14, 16,
                  RAYWHITE);
     }
-    void exit() override {}
 };
 
 class tilemapexample : public orrery::program {

@@ -138,13 +138,9 @@ struct match {
 };
 
 // A node that only draws the match, in the game's theme
-struct view : ui::node {
+struct view : ui::base {
     const match& m;
     explicit view(const match& on) : m(on) { theme = LOOK; }
-
-    void boot() override {}
-    void tick() override {}
-    void exit() override {}
 };
 
 // A brick's colour in the game's theme by the hits it still takes
@@ -229,32 +225,28 @@ struct effects {
 };
 
 // Shows the score as it counts up, once a tick after the tweens have stepped it
-struct tally : ui::node {
+struct tally : ui::base {
     const effects& fx;
     ui::text& score;
     int32_t written = 0;
     tally(const effects& on, ui::text& s) : fx(on), score(s) {}
 
-    void boot() override {}
     void tick() override {
         const auto now = static_cast<int32_t>(std::lround(fx.shown));
         if (now == written) return;
         written = now;
         orrery::format(score.content, "Score %d", now);
     }
-    void draw() override {}
-    void exit() override {}
 };
 
 // Steps the rules once a tick with the player's controls or the autopilot's, and answers
 // what they report: the log, the score and lives shown, the end of the game
-struct referee : ui::node {
+struct referee : ui::base {
     match& m;
     effects& fx;
     ui::text& lives;
     referee(match& on, effects& e, ui::text& l) : m(on), fx(e), lives(l) {}
 
-    void boot() override {}
     void tick() override {
         if (m.app.controls.pressed(BACK)) {
             m.app.totitle();
@@ -304,8 +296,6 @@ struct referee : ui::node {
             orrery::audio::play(m.app.sounds.wall, 1, (m.rules.ball.x / WIDTH) * 2 - 1);
         }
     }
-    void draw() override {}
-    void exit() override {}
 };
 
 // Shown over the field while paused

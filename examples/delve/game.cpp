@@ -226,13 +226,10 @@ struct hero : ui::sprite {
 };
 
 // The hearts left of this life, top right
-struct hearts : ui::node {
+struct hearts : ui::base {
     const match& m;
     const Texture2D* sheet;
     hearts(const match& on, const Texture2D* s) : m(on), sheet(s) {}
-    void boot() override {}
-    void tick() override {}
-    void exit() override {}
     void draw() override {
         for (int32_t i = 0; i < m.rules.health; i++)
             DrawTexturePro(*sheet, cell(HEARTCELL), {WIDTH - 4 - CELL * float(i + 1), 1, CELL, CELL}, {0, 0},
@@ -258,7 +255,7 @@ struct pausemenu : ui::group {
 
 // Steps the rules once a tick with the player's controls or the autopilot's, and answers
 // what they report: the log, the sounds, the sparks, the HUD, the end of the game
-struct referee : ui::node {
+struct referee : ui::base {
     match& m;
     pausemenu& menu;
     ui::text &score, &gems, &lives;
@@ -291,7 +288,6 @@ struct referee : ui::node {
         orrery::format(lives.content, "Lives %d", m.rules.lives);
     }
 
-    void boot() override {}
     void tick() override {
         game& app = m.app;
         if (app.controls.pressed(BACK)) {
@@ -372,8 +368,6 @@ struct referee : ui::node {
         }
         return true;
     }
-    void draw() override {}
-    void exit() override {}
 };
 
 struct play : orrery::scene {
