@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <raymath.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +112,29 @@ TEST_F(latch, spacesmaplatchedpositionsandleavingrestoresthem) {
     const Vector2 p = input::apply(input::then(doubled, turned), {3, 4});
     EXPECT_EQ(p.x, -9);
     EXPECT_EQ(p.y, 7);
+}
+
+// A map and its inverse undo each other; the plane's part of raylib's matrix moves points as
+// raylib's own Vector2Transform() does
+TEST_F(latch, amapitsinverseandamatrixsplanepart) {
+    const input::affine maps[] = {
+        {{2, 0}, {0, 2}, {1, 1}}, {{0, 1}, {-1, 0}, {5, -3}}, {{0.5f, 0.25f}, {-2, 3}, {7, 9}}};
+    for (const input::affine& m : maps) {
+        const Vector2 there = input::apply(m, {3, 4});
+        const Vector2 back = input::apply(input::inverse(m), there);
+        EXPECT_NEAR(back.x, 3, 1e-5);
+        EXPECT_NEAR(back.y, 4, 1e-5);
+        const input::affine both = input::then(m, input::inverse(m));
+        EXPECT_NEAR(both.ex.x, 1, 1e-6);
+        EXPECT_NEAR(both.ey.y, 1, 1e-6);
+        EXPECT_NEAR(both.at.x, 0, 1e-5);
+    }
+    Matrix turned = MatrixRotateZ(0.5f);
+    turned.m12 = 10, turned.m13 = -4;
+    const Vector2 ours = input::apply(input::planepart(turned), {3, 4}),
+                  raylibs = Vector2Transform({3, 4}, turned);
+    EXPECT_EQ(ours.x, raylibs.x);
+    EXPECT_EQ(ours.y, raylibs.y);
 }
 
 // A pad reading: connected, named, holding `held`, its left stick at x

@@ -6,7 +6,7 @@
 #ifndef ORRERY_CORE_FRAMESTATE_H
 #define ORRERY_CORE_FRAMESTATE_H
 
-#include <raylib.h>  // Required for: Matrix, Rectangle, Vector2
+#include <raylib.h>  // Required for: Rectangle, Vector2
 
 #include <cstddef>       // Required for: size_t
 #include <cstdint>       // Required for: int32_t, int64_t, uint64_t
@@ -65,10 +65,10 @@ struct framestate {
     // different spaces compare in the one the frame was drawn in.
     struct drawnwidget {
         const nodes::widget* w;
-        Rectangle area;    // In the coordinates it drew in
-        bool moved;        // Drawn through a matrix other than the identity
-        Matrix toframe;    // From its coordinates to the frame's
-        Matrix fromframe;  // Back
+        Rectangle area;           // In the coordinates it drew in
+        bool moved;               // Drawn through a matrix other than the identity
+        input::affine toframe;    // From its coordinates to the frame's
+        input::affine fromframe;  // Back
     };
     std::vector<drawnwidget> drawnwidgets;
     uint64_t drawnframe = 0;  // The FRAME.frame they were drawn in

@@ -390,6 +390,14 @@ affine then(const affine& first, const affine& second) {
     return {linear(first.ex), linear(first.ey), apply(second, first.at)};
 }
 
+affine inverse(const affine& m) {
+    const float det = m.ex.x * m.ey.y - m.ey.x * m.ex.y;
+    const Vector2 ex{m.ey.y / det, -m.ex.y / det}, ey{-m.ey.x / det, m.ex.x / det};
+    return {ex, ey, {-(ex.x * m.at.x + ey.x * m.at.y), -(ex.y * m.at.x + ey.y * m.at.y)}};
+}
+
+affine planepart(const Matrix& m) { return {{m.m0, m.m1}, {m.m4, m.m5}, {m.m12, m.m13}}; }
+
 void mapscreen(screenmap map, const void* context) {
     windowmap = map;
     windowcontext = context;

@@ -17,7 +17,7 @@ using orrery::input::affine;
 // Whether m maps the plane onto itself, depth taking no part: then its affine part is all of it
 bool planar(const Matrix& m, affine& out) {
     if (m.m3 != 0 || m.m7 != 0 || m.m8 != 0 || m.m9 != 0 || m.m15 != 1) return false;
-    out = {{m.m0, m.m1}, {m.m4, m.m5}, {m.m12, m.m13}};
+    out = orrery::input::planepart(m);
     return true;
 }
 

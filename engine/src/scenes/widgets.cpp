@@ -1,6 +1,6 @@
 // orrery: the widgets' input, focus and drawing
 #include <raylib.h>  // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTextEx(), MeasureTextEx(), ...
-#include <raymath.h>  // Required for: MatrixIdentity(), MatrixInvert(), MatrixToFloatV(), Vector2Transform()
+#include <raymath.h>  // Required for: MatrixIdentity(), MatrixToFloatV()
 #include <rlgl.h>     // Required for: rlGetMatrixModelview()
 
 #include <algorithm>  // Required for: std::find(), std::any_of(), std::remove_if(), std::find_if(), std::equal()
@@ -119,9 +119,9 @@ const widget* top(const widget* w, Vector2 p) {
     const auto own = std::find_if(drawnwidgets.rbegin(), drawnwidgets.rend(),
                                   [w](const drawnwidget& d) { return d.w == w; });
     if (own == drawnwidgets.rend()) return nullptr;
-    const Vector2 at = own->moved ? Vector2Transform(p, own->toframe) : p;
+    const Vector2 at = own->moved ? input::apply(own->toframe, p) : p;
     for (auto d = drawnwidgets.rbegin(); d != drawnwidgets.rend(); ++d)
-        if (CheckCollisionPointRec(d->moved ? Vector2Transform(at, d->fromframe) : at, d->area)) return d->w;
+        if (CheckCollisionPointRec(d->moved ? input::apply(d->fromframe, at) : at, d->area)) return d->w;
     return nullptr;
 }
 
@@ -260,7 +260,8 @@ bool widget::showing() {
     if (enabled && drawable()) {
         const Matrix m = rlGetMatrixModelview();
         const bool moved = !identity(m);
-        drawnwidgets.push_back({this, area(), moved, m, moved ? MatrixInvert(m) : m});
+        const input::affine plane = input::planepart(m);
+        drawnwidgets.push_back({this, area(), moved, plane, moved ? input::inverse(plane) : plane});
     }
     return drawable();
 }
