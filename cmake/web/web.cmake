@@ -4,6 +4,8 @@
 set(ORRERY_SHELL ${CMAKE_CURRENT_LIST_DIR}/shell.html)
 # Keeps the user's config folder in IndexedDB, for orrery::settings and orrery::savefile
 set(ORRERY_WEBSETTINGS ${CMAKE_CURRENT_LIST_DIR}/settings.js)
+# Sizes the canvas as raylib asks, never asking for fullscreen, at the screen's pixels when asked
+set(ORRERY_WEBWINDOW ${CMAKE_CURRENT_LIST_DIR}/window.js)
 
 # Debian's emscripten finds its acorn only through NODE_PATH, and every link runs it
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
@@ -35,8 +37,9 @@ function(orrery_page target)
   set_property(GLOBAL APPEND PROPERTY ORRERY_PAGES ${target})
   target_link_options(${target} PRIVATE -sUSE_GLFW=3 -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1
     "SHELL:--shell-file ${shell}")
-  target_link_options(${target} PRIVATE -lidbfs.js "SHELL:--js-library ${ORRERY_WEBSETTINGS}")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell} ${ORRERY_WEBSETTINGS})
+  target_link_options(${target} PRIVATE -lidbfs.js "SHELL:--js-library ${ORRERY_WEBSETTINGS}"
+    "SHELL:--js-library ${ORRERY_WEBWINDOW}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell} ${ORRERY_WEBSETTINGS} ${ORRERY_WEBWINDOW})
 endfunction()
 
 # Preloads a file or a folder into the page of `target` at the same absolute path, so

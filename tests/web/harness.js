@@ -35,7 +35,8 @@
 //                             size, say, for one drawing at a pixel ratio of 2)
 //   { "box": [x, y, w, h] }   the canvas lies there on the page, in CSS pixels (within 1)
 //   { "scroll": [x, y] }      the page is scrolled that far
-//   { "state": "ended" }      window.orrery.state becomes that
+//   { "state": "ended" }      window.orrery.state becomes that (a page that fails instead
+//                             fails the step at once)
 //   { "text": "pattern" }     the page's visible text matches the pattern
 //   { "total": { "line", "sum": [a, b] } } the lines from here on matching "line", whose two
 //                             groups are numbers, add up to a and b
@@ -57,7 +58,8 @@
 //   { "save": "FILE" }        the canvas and the output below it saved as a PNG
 //   { "file": "PATH", "text": "..." } the page's file at PATH holds exactly that text
 //   { "audio": "running" }    the page's audio context is in that state ("suspended" before
-//                             the page's first gesture)
+//                             the page's first gesture); "closed" once every audio context
+//                             the page made has closed, as a program's end closes its own
 //   { "heard": level }        a sample above level (0 to 1) reaches the page's output
 //   { "silent": [level, s] }  none above level does for s seconds
 //                             Both need the case's "listen": true, which puts a meter
@@ -377,7 +379,11 @@ async function step(doc, s, cursor) {
     const got = await doc.evaluate(() => [window.scrollX, window.scrollY]);
     if (got[0] !== s.scroll[0] || got[1] !== s.scroll[1]) throw new failure(`the page is scrolled to ${got.join(", ")}, not ${s.scroll.join(", ")}`);
   } else if (s.state) {
-    await until(async () => ((await state(doc)).state === s.state ? true : undefined), seconds, `the page's state to be "${s.state}", it is "${(await state(doc)).state}"`);
+    await until(async () => {
+      const now = await state(doc);
+      if (now.state === "failed" && s.state !== "failed") throw new failure(`the program failed: ${now.error}`);
+      return now.state === s.state ? true : undefined;
+    }, seconds, `the page's state to be "${s.state}", it is "${(await state(doc)).state}"`);
   } else if (s.text && !s.file) {
     const pattern = new RegExp(s.text);
     await until(async () => (pattern.test(await doc.evaluate(() => document.body.innerText)) ? true : undefined), seconds, `the page's text to match /${s.text}/`);
@@ -483,8 +489,10 @@ async function step(doc, s, cursor) {
     await until(async () => {
       now = await look(doc, () => {
         const m = window.miniaudio;
-        const d = m && m.devices.find((x) => x != null);
-        return d ? d.webaudio.state : "none";
+        const d = m && m.devices.find((x) => x != null && x.webaudio);
+        if (d) return d.webaudio.state;
+        const made = window.orrerycontexts || [];
+        return made.length > 0 && made.every((c) => c.state === "closed") ? "closed" : "none";
       });
       return now === s.audio ? true : undefined;
     }, seconds, `the page's audio context to be ${s.audio}`).catch((e) => {
@@ -548,6 +556,17 @@ async function run(browser, base, root, c) {
         else r.continue();
       });
     }
+    // Every audio context the page makes, so a step can tell when all have closed
+    await page.evaluateOnNewDocument(() => {
+      window.orrerycontexts = [];
+      const made = window.AudioContext;
+      window.AudioContext = class extends made {
+        constructor(...options) {
+          super(...options);
+          window.orrerycontexts.push(this);
+        }
+      };
+    });
     // A meter on everything the page sends to its speakers: an audio worklet that keeps the
     // largest sample it was given until it is read, so no sound between two looks is missed
     if (c.listen) {

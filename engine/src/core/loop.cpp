@@ -40,9 +40,11 @@ frameloop current;
 
 // raylib takes the canvas for the framebuffer and, with FLAG_WINDOW_HIGHDPI, divides it by
 // the device pixel ratio to get the window, which a canvas of the window's size leaves too
-// small. Once the window is open the canvas grows to the window times the ratio, the pointer
-// (which the page reports in canvas pixels) is scaled back to window pixels, and the page is
-// told the ratio so it shows the canvas at the window's size
+// small. Once the window is open the page is told the ratio, so it shows the canvas at the
+// window's size and sizes the canvas at the ratio times each size raylib sets (window.js, for
+// the fit to a resizable page too); the window is set to its own size again, which grows the
+// canvas, and the pointer (which the page reports in canvas pixels) is scaled back to window
+// pixels
 void sharpen() {
     static bool done = false;
     if (done || !IsWindowReady()) return;
@@ -55,8 +57,7 @@ void sharpen() {
     char told[64];
     (void)std::snprintf(told, sizeof told, "Module.pixelratio = %g", static_cast<double>(ratio));
     emscripten_run_script(told);
-    glfwSetWindowSize(w, static_cast<int>(static_cast<float>(width) * ratio),
-                      static_cast<int>(static_cast<float>(height) * ratio));
+    glfwSetWindowSize(w, width, height);
     SetMouseScale(1 / ratio, 1 / ratio);
 }
 
