@@ -62,6 +62,9 @@ mergeInto(LibraryManager.library, {
             else store.put(entry, p);
           });
         });
+        // Committed now rather than once the page next idles: a page that saves as it closes
+        // (a program's suspend()) is gone before then, and its save with it
+        if (transaction.commit) transaction.commit();
       } catch (e) {
         fail(e);
       }

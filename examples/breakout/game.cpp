@@ -424,11 +424,11 @@ void game::boot() {
     totitle();
 }
 
-// orrery::run closes the window after this: the store is cleared while its textures can be freed
+// orrery::run closes the window after this: the store is cleared while its textures can be
+// freed. What is kept was saved by suspend(), just before
 void game::exit() {
     currentscene->exit();
     store.clear();
-    keep();
 }
 
 void game::keep() {

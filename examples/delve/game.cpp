@@ -659,14 +659,14 @@ void game::boot() {
     totitle();
 }
 
-// orrery::run closes the window after this: the textures go while they can be freed
+// orrery::run closes the window after this: the textures go while they can be freed. What is
+// kept was saved by suspend(), just before
 void game::exit() {
     currentscene->exit();
     level.unbind();
     store.clear();
     if (arrows.font.texture.id != GetFontDefault().texture.id) UnloadFont(arrows.font);
     screen.release();
-    keep();
 }
 
 void game::keep() {

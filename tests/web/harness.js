@@ -56,7 +56,8 @@
 //   { "hide": s }             another tab in front for s seconds, then this one again
 //   { "type": "text" }        each character pressed and released in turn, any character
 //   { "save": "FILE" }        the canvas and the output below it saved as a PNG
-//   { "file": "PATH", "text": "..." } the page's file at PATH holds exactly that text
+//   { "file": "PATH", "text": "..." } the page's file at PATH holds exactly that text; with
+//                             "holds": "pattern" instead, a line of it matches the pattern
 //   { "audio": "running" }    the page's audio context is in that state ("suspended" before
 //                             the page's first gesture); "closed" once every audio context
 //                             the page made has closed, as a program's end closes its own
@@ -460,7 +461,11 @@ async function step(doc, s, cursor) {
         return null;
       }
     }, s.file);
-    if (text !== s.text) throw new failure(`${s.file} holds ${JSON.stringify(text)}, not ${JSON.stringify(s.text)}`);
+    if (s.holds !== undefined) {
+      if (text === null || !new RegExp(s.holds, "m").test(text)) throw new failure(`${s.file} holds ${JSON.stringify(text)}, no line matching /${s.holds}/`);
+    } else if (text !== s.text) {
+      throw new failure(`${s.file} holds ${JSON.stringify(text)}, not ${JSON.stringify(s.text)}`);
+    }
   } else if (s.pad) {
     const setpad = (p, buttons) =>
       page.evaluate((p, buttons) => {

@@ -2,6 +2,7 @@
 #include <raylib.h>  // Required for: WindowShouldClose(), CloseWindow(), GetFrameTime(), SetTargetFPS(), ...
 #if defined(__EMSCRIPTEN__)
 #include <GLFW/glfw3.h>  // Required for: glfwGetCurrentContext(), glfwGetWindowSize(), glfwSetWindowSize()
+#include <emscripten/em_js.h>       // Required for: EM_JS()
 #include <emscripten/emscripten.h>  // Required for: emscripten_set_main_loop_arg(), emscripten_run_script(), ...
 
 #include <cstdio>  // Required for: std::snprintf()
@@ -75,6 +76,29 @@ void onframe(void* loop) {
 
 }  // namespace
 
+// A page hidden or closed may never run another frame: its program is told at once, once for
+// each time the page goes (a reload hides it and then closes it), and never once it has ended
+extern "C" EMSCRIPTEN_KEEPALIVE void orreryleave() {
+    if (orrery::program* app = orrery::program::running()) app->suspend();
+}
+
+// clang-format off
+EM_JS(void, orreryonleave, (), {
+    var gone = false;
+    var leave = function() {
+        if (gone || ABORT) return;
+        gone = true;
+        _orreryleave();
+    };
+    document.addEventListener("visibilitychange", function() {
+        if (document.visibilityState === "hidden") leave();
+        else gone = false;
+    });
+    window.addEventListener("pagehide", leave);
+    window.addEventListener("pageshow", function() { gone = false; });
+});
+// clang-format on
+
 void orrery::repeat(bool (*step)(void*), void (*finish)(void*), void* arg) {
     current = {step, finish, arg};
     // Frame rate 0: the browser's own animation frames. Simulating an infinite loop
@@ -99,6 +123,9 @@ int orrery::run(program& app) {
         SetTargetFPS(app.framecap);
     if (app.withaudio) audio::open();
     input::attach();
+#if defined(__EMSCRIPTEN__)
+    orreryonleave();
+#endif
     repeat(
         [](void* p) {
             auto& a = *static_cast<program*>(p);
@@ -107,6 +134,7 @@ int orrery::run(program& app) {
             return true;
         },
         [](void* p) {
+            static_cast<program*>(p)->suspend();
             static_cast<program*>(p)->exit();
             replay::stop();
             audio::close();
