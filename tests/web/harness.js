@@ -35,6 +35,8 @@
 //                             size, say, for one drawing at a pixel ratio of 2)
 //   { "box": [x, y, w, h] }   the canvas lies there on the page, in CSS pixels (within 1)
 //   { "scroll": [x, y] }      the page is scrolled that far
+//   { "plain": true }         the page is the one to publish: no status line, no output, and
+//                             nothing below the canvas's stage to scroll to
 //   { "state": "ended" }      window.orrery.state becomes that (a page that fails instead
 //                             fails the step at once)
 //   { "text": "pattern" }     the page's visible text matches the pattern
@@ -379,6 +381,13 @@ async function step(doc, s, cursor) {
   } else if (s.scroll) {
     const got = await doc.evaluate(() => [window.scrollX, window.scrollY]);
     if (got[0] !== s.scroll[0] || got[1] !== s.scroll[1]) throw new failure(`the page is scrolled to ${got.join(", ")}, not ${s.scroll.join(", ")}`);
+  } else if (s.plain) {
+    const got = await doc.evaluate(() => ({
+      shown: ["status", "output"].filter((id) => document.getElementById(id) !== null),
+      tall: document.documentElement.scrollHeight, high: window.innerHeight,
+    }));
+    if (got.shown.length > 0) throw new failure(`the page shows its ${got.shown.join(" and ")}: it is not the page to publish`);
+    if (got.tall > got.high) throw new failure(`the page is ${got.tall} px tall in a window ${got.high} px high: it scrolls`);
   } else if (s.state) {
     await until(async () => {
       const now = await state(doc);
