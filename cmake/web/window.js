@@ -2,8 +2,8 @@
 // glfwSetWindowSize asks for fullscreen whenever the size equals the screen's, which raylib's
 // fit to a resizable page does in any window as large as the screen (a browser in fullscreen,
 // a kiosk, a phone): the browser refuses without a gesture and the page fails. Here a size is
-// only a size; fullscreen is the player's, from a gesture (raylib's ToggleFullscreen()).
-// Linked into every page with --js-library, replacing emscripten's
+// only a size; fullscreen is the player's, from a gesture. Linked into every page with
+// --js-library, replacing emscripten's
 mergeInto(LibraryManager.library, {
   glfwSetWindowSize__deps: ["$GLFW", "$Browser"],
   // A program drawing at the screen's pixels (FLAG_WINDOW_HIGHDPI, once the run loop has told

@@ -30,7 +30,8 @@
 //   { "ink": { "x": [lo, hi], "y": [lo, hi], "bottom": b, "width": w } } the box around
 //                             everything not white starts in those ranges, ends below b
 //                             and is wider than w
-//   { "size": [w, h] }        the program's canvas is w by h pixels
+//   { "size": [w, h] }        the program's canvas is w by h pixels, once it settles (a
+//                             page resized takes its new size at its next event)
 //   { "backing": [w, h] }     the canvas element holds w by h pixels (twice the program's
 //                             size, say, for one drawing at a pixel ratio of 2)
 //   { "box": [x, y, w, h] }   the canvas lies there on the page, in CSS pixels (within 1)
@@ -56,6 +57,7 @@
 //   { "tap": [x, y] }         a finger's tap there (a case with a touch viewport)
 //   { "compose": "text" }     text composed by an input method and committed
 //   { "hide": s }             another tab in front for s seconds, then this one again
+//   { "resize": [w, h] }      the browser's window made w by h, at the same pixel ratio
 //   { "type": "text" }        each character pressed and released in turn, any character
 //   { "save": "FILE" }        the canvas and the output below it saved as a PNG
 //   { "file": "PATH", "text": "..." } the page's file at PATH holds exactly that text; with
@@ -367,12 +369,23 @@ async function step(doc, s, cursor) {
   } else if (s.ink) {
     await canvasuntil(doc, seconds, inkcheck(s.ink));
   } else if (s.size) {
-    await canvasbox(doc);
-    const [w, h] = await canvassize(doc);
-    if (w !== s.size[0] || h !== s.size[1]) throw new failure(`the canvas is ${w}x${h}, not ${s.size[0]}x${s.size[1]}`);
+    // A page resized gets its new size at its next event: the size is waited for
+    let got = [];
+    await until(async () => {
+      await canvasbox(doc);
+      got = await canvassize(doc);
+      return got[0] === s.size[0] && got[1] === s.size[1] ? true : undefined;
+    }, seconds, "the canvas's size").catch((e) => {
+      throw e instanceof expired ? new failure(`the canvas is ${got.join("x")}, not ${s.size.join("x")}`) : e;
+    });
   } else if (s.backing) {
-    const got = await doc.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
-    if (got[0] !== s.backing[0] || got[1] !== s.backing[1]) throw new failure(`the canvas holds ${got.join("x")} pixels, not ${s.backing.join("x")}`);
+    let got = [];
+    await until(async () => {
+      got = await doc.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+      return got[0] === s.backing[0] && got[1] === s.backing[1] ? true : undefined;
+    }, seconds, "the canvas's pixels").catch((e) => {
+      throw e instanceof expired ? new failure(`the canvas holds ${got.join("x")} pixels, not ${s.backing.join("x")}`) : e;
+    });
   } else if (s.box) {
     const box = await canvasbox(doc);
     const got = [box.x, box.y, box.width, box.height];
@@ -459,6 +472,9 @@ async function step(doc, s, cursor) {
       await other.close();
       await page.bringToFront();
     }
+  } else if (s.resize) {
+    const now = page.viewport();
+    await page.setViewport(Object.assign({}, now, { width: s.resize[0], height: s.resize[1] }));
   } else if (s.type !== undefined) {
     for (const ch of s.type) await typechar(page, ch);
   } else if (s.file) {
