@@ -91,7 +91,7 @@ EM_JS(void, orreryonleave, (), {
         _orreryleave();
     };
     document.addEventListener("visibilitychange", function() {
-        if (document.visibilityState === "hidden") leave();
+        if (document.hidden) leave();
         else gone = false;
     });
     window.addEventListener("pagehide", leave);
