@@ -58,6 +58,8 @@
 //   { "compose": "text" }     text composed by an input method and committed
 //   { "hide": s }             another tab in front for s seconds, then this one again
 //   { "resize": [w, h] }      the browser's window made w by h, at the same pixel ratio
+//   { "busy": [fraction, s] } over s seconds the page's thread works less than that fraction
+//                             of the time (a page that waits inside its frames never rests)
 //   { "type": "text" }        each character pressed and released in turn, any character
 //   { "save": "FILE" }        the canvas and the output below it saved as a PNG
 //   { "file": "PATH", "text": "..." } the page's file at PATH holds exactly that text; with
@@ -472,6 +474,14 @@ async function step(doc, s, cursor) {
       await other.close();
       await page.bringToFront();
     }
+  } else if (s.busy) {
+    const [most, over] = s.busy;
+    const before = await page.metrics();
+    const started = Date.now();
+    await sleep(over * 1000);
+    const after = await page.metrics();
+    const busy = (after.TaskDuration - before.TaskDuration) / ((Date.now() - started) / 1000);
+    if (busy >= most) throw new failure(`the page's thread worked ${(busy * 100).toFixed(0)}% of ${over} s, not under ${most * 100}%`);
   } else if (s.resize) {
     const now = page.viewport();
     await page.setViewport(Object.assign({}, now, { width: s.resize[0], height: s.resize[1] }));

@@ -3,7 +3,7 @@
 #if defined(__EMSCRIPTEN__)
 #include <GLFW/glfw3.h>  // Required for: glfwGetCurrentContext(), glfwGetWindowSize(), glfwSetWindowSize()
 #include <emscripten/em_js.h>       // Required for: EM_JS()
-#include <emscripten/emscripten.h>  // Required for: emscripten_set_main_loop_arg(), emscripten_run_script(), ...
+#include <emscripten/emscripten.h>  // Required for: emscripten_set_main_loop_arg(), emscripten_get_now(), ...
 
 #include <cstdio>  // Required for: std::snprintf()
 #endif
@@ -39,6 +39,23 @@ struct frameloop {
 };
 frameloop current;
 
+// raylib keeps a frame target by waiting inside the frame, which in a page is a busy wait:
+// with the browser's animation frames driving the loop, each frame then waits out the rest of
+// its display frame, and the page's thread never rests. So in a page raylib is told no target
+// (every program linking orrery has its SetTargetFPS() calls come here, orrery's CMake target
+// wraps them), and the loop keeps the target by skipping animation frames
+double frameinterval = 0;  // Seconds from one frame to the next; 0: every animation frame
+
+}  // namespace
+
+extern "C" void __real_SetTargetFPS(int fps);
+extern "C" void __wrap_SetTargetFPS(int fps) {
+    frameinterval = fps > 0 ? 1.0 / fps : 0;
+    __real_SetTargetFPS(0);
+}
+
+namespace {
+
 // raylib takes the canvas for the framebuffer and, with FLAG_WINDOW_HIGHDPI, divides it by
 // the device pixel ratio to get the window, which a canvas of the window's size leaves too
 // small. Once the window is open the page is told the ratio, so it shows the canvas at the
@@ -66,6 +83,12 @@ void sharpen() {
 // needs ASYNCIFY: the browser's frames are the wait here, and nothing asks to close.
 // A program that has finished ends its runtime, so the page can tell it has ended
 void onframe(void* loop) {
+    // A frame is due once nine tenths of its interval have gone: a target at the display's rate
+    // or above skips none, one at half of it every other
+    static double last = 0;
+    const double now = emscripten_get_now() / 1000;
+    if (frameinterval > 0 && last > 0 && now - last < 0.9 * frameinterval) return;
+    last = now;
     sharpen();
     const frameloop& l = *static_cast<frameloop*>(loop);
     if (l.step(l.arg)) return;
