@@ -6,7 +6,8 @@
 // program's boot draws before its loop is no frame), timed from the start of its navigation;
 // the runs of every page are interleaved, so drift on the machine falls on all alike. Prints
 // Markdown tables: each page's median and range and its ratio to the launcher's median, within
-// 1.2x or not, and each bundle's size raw and gzipped, under 1 MB gzipped or not.
+// 1.2x or not, with the share of a second its thread works once running, and each bundle's
+// size raw and gzipped, under 1 MB gzipped or not.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -64,6 +65,24 @@ async function firstframe(browser, address) {
   }
 }
 
+// The share of a second the page's thread works once the page has run a second
+async function busy(browser, address) {
+  const page = await browser.newPage();
+  try {
+    await page.setViewport({ width: 1000, height: 800 });
+    await page.goto(address, { waitUntil: "load", timeout: SECONDS * 1000 });
+    await page.waitForFunction(() => window.orrery && window.orrery.state !== "loading", { timeout: SECONDS * 1000 });
+    await new Promise((r) => setTimeout(r, 1000));
+    const before = await page.metrics();
+    const started = Date.now();
+    await new Promise((r) => setTimeout(r, 1000));
+    const after = await page.metrics();
+    return (after.TaskDuration - before.TaskDuration) / ((Date.now() - started) / 1000);
+  } finally {
+    await page.close();
+  }
+}
+
 const median = (list) => {
   const s = list.slice().sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
@@ -83,6 +102,7 @@ async function main() {
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: process.env.ORRERY_CHROMIUM || "/usr/bin/chromium", headless: true, args });
   const times = Object.fromEntries(pages.map((p) => [p, []]));
+  const working = {};
   try {
     // One page loaded first and thrown away: the browser's own start is no page's
     await firstframe(browser, base + LAUNCHER);
@@ -90,17 +110,18 @@ async function main() {
       const order = pages.slice().sort(() => Math.random() - 0.5);
       for (const p of order) times[p].push(await firstframe(browser, base + p));
     }
+    for (const p of pages) working[p] = await busy(browser, base + p);
   } finally {
     await browser.close();
     server.close();
   }
   const launcher = median(times[LAUNCHER]);
-  console.log(`| page | first drawn frame, median of ${runs} (range) | against the launcher's page | within ${FRAMEGOAL}x |`);
-  console.log("| --- | ---: | ---: | --- |");
+  console.log(`| page | first drawn frame, median of ${runs} (range) | against the launcher's page | within ${FRAMEGOAL}x | thread busy, running |`);
+  console.log("| --- | ---: | ---: | --- | ---: |");
   for (const p of pages) {
     const t = times[p];
     const ratio = median(t) / launcher;
-    console.log(`| ${p} | ${median(t).toFixed(0)} ms (${Math.min(...t).toFixed(0)}–${Math.max(...t).toFixed(0)}) | ${ratio.toFixed(2)} | ${ratio <= FRAMEGOAL ? "met" : "missed"} |`);
+    console.log(`| ${p} | ${median(t).toFixed(0)} ms (${Math.min(...t).toFixed(0)}–${Math.max(...t).toFixed(0)}) | ${ratio.toFixed(2)} | ${ratio <= FRAMEGOAL ? "met" : "missed"} | ${(working[p] * 100).toFixed(0)}% |`);
   }
   console.log("");
   console.log(`| bundle | raw | gzipped (each file) | under ${mb(BUNDLEGOAL)} MB gzipped |`);
