@@ -100,13 +100,7 @@ public:
 
     const char* CONF() override { return "world.tdf"; }
     void boot() override {
-#if defined(__EMSCRIPTEN__)
-        // raylib's page at a device pixel ratio of 2 with FLAG_WINDOW_HIGHDPI halves its
-        // screen and not the pointer: there the canvas's own pixels it is
-        SetConfigFlags(FLAG_WINDOW_RESIZABLE);
-#else
         SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_WINDOW_HIGHDPI);
-#endif
         InitWindow(960, 540, "orrery: world");
         SetTargetFPS(60);
         tile = maketile();

@@ -362,6 +362,8 @@ struct over : orrery::scene {
 }  // namespace
 
 void game::boot() {
+    // Its own size at any pixel ratio, drawn at the screen's pixels
+    SetConfigFlags(FLAG_WINDOW_HIGHDPI);
     InitWindow(WIDTH, HEIGHT, "orrery: breakout");
     // A run of sparks all white, as a burst's first frame is, takes the engine's texture-only
     // shader, which it and the driver make at its first use: one white texel drawn now, under
@@ -409,10 +411,10 @@ void game::boot() {
     totitle();
 }
 
-// orrery::run frees what the store holds after this, before the window closes
+// orrery::run frees what the store holds after this, before the window closes. What is kept
+// was saved by suspend(), just before
 void game::exit() {
     currentscene->exit();
-    keep();
 }
 
 void game::keep() {

@@ -50,7 +50,8 @@ public:
     } sounds{};
 
     // The best score and the options, kept across runs in the player's config folder (in
-    // the browser, across reloads): read at boot, saved as a game starts and ends
+    // the browser, across reloads): read at boot, saved as a game starts and ends, and whenever
+    // the player may be leaving (suspend())
     orrery::settings config{CONF()};
     int64_t& keptbest = config.integer("best", 0, 0, INT32_MAX);
     double& keptspeed = config.real("speed", 1, MINSPEED, MAXSPEED);
@@ -61,6 +62,7 @@ public:
     const char* CONF() override { return "breakout.tdf"; }
     void boot() override;
     void exit() override;
+    void suspend() override { keep(); }  // The window closing, the page hidden or closed
 
     // The scene changes, each logged; called from the node whose tick saw the reason
     void totitle();

@@ -531,13 +531,7 @@ struct over : orrery::scene {
 }  // namespace
 
 void game::boot() {
-#if defined(__EMSCRIPTEN__)
-    // raylib's page at a device pixel ratio of 2 with FLAG_WINDOW_HIGHDPI halves its screen
-    // and not the pointer: there the canvas's own pixels it is
-    SetConfigFlags(FLAG_WINDOW_RESIZABLE);
-#else
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_WINDOW_HIGHDPI);
-#endif
     InitWindow(2 * WIDTH, 2 * HEIGHT, "orrery: delve");
     SetTargetFPS(60);  // --fps may set another once boot is done
     // In orrery::assetdir(), put there by examples/CMakeLists.txt
@@ -598,11 +592,11 @@ void game::boot() {
 }
 
 // orrery::run frees what the store, the level and the screen hold after this, before the
-// window closes; the arrows' font is raylib's own record, not the store's
+// window closes; the arrows' font is raylib's own record, not the store's. What is kept was
+// saved by suspend(), just before
 void game::exit() {
     currentscene->exit();
     if (arrows.font.texture.id != GetFontDefault().texture.id) UnloadFont(arrows.font);
-    keep();
 }
 
 void game::keep() {

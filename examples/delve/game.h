@@ -57,7 +57,8 @@ public:
 
     // The best score, the volumes and the controls, kept across runs in the player's config
     // folder (in the browser, across reloads): read at boot, saved at each scene change and
-    // as the program closes
+    // whenever the player may be leaving (suspend(): the window closing, the page hidden or
+    // closed), so a volume moved on the settings scene is kept without Back
     orrery::settings config{CONF()};
     int64_t& keptbest = config.integer("best", 0, 0, INT32_MAX);
     double& keptmusic = config.real("music", 0.6, 0, 1);
@@ -67,6 +68,7 @@ public:
     const char* CONF() override { return "delve.tdf"; }
     void boot() override;
     void exit() override;
+    void suspend() override { keep(); }
 
     // The scene changes, each logged; called from the node whose tick saw the reason
     void totitle();
