@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "tempfolder.h"
 #include "truetype.h"
 #include "window.h"
 
@@ -27,10 +28,7 @@ const char* const FONTFILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // A scratch directory of fixture files, gone with the test
 class fixtures {
 public:
-    fixtures() {
-        char name[] = "/tmp/orrery-assets-XXXXXX";
-        dir = mkdtemp(name);
-    }
+    fixtures() { dir = maketempfolder("orrery-assets"); }
     ~fixtures() {
         for (const std::string& f : made) {
             chmod(f.c_str(), 0600);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,7 @@ protected:
     std::string dir;
     std::string file;
     void SetUp() override {
-        char name[] = "/tmp/orrery-settings-XXXXXX";
-        dir = mkdtemp(name);
+        dir = maketempfolder("orrery-settings");
         file = dir + "/game.tdf";
     }
     void TearDown() override { (void)std::system(("rm -rf " + dir).c_str()); }

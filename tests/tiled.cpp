@@ -12,13 +12,20 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include "tempfolder.h"
 
 namespace {
 
 const std::string MAPS = ORRERY_MAPDIR;
+
+// A folder of this process's own, gone when it ends: other test processes draw theirs side
+// by side
+std::string scratch() {
+    static const tempfolder own("orrery-tiled");
+    return own.path + "/";
+}
 
 // The margins Tiled's renderer adds round a map for its layers' offsets, hidden ones too
 void offsetmargins(const std::vector<orrery::maplayer>& layers, Vector2 offset, Rectangle& b) {
@@ -58,11 +65,12 @@ Image orrerydraws(const orrery::tilemap& map, orrery::assets& store) {
 }
 
 // The same map drawn by Tiled's tmxrasterizer, flattened over black, in files of this process's
-// own: other test processes draw theirs side by side
+// own
 Image tileddraws(const std::string& map, const std::string& extra = "") {
-    const std::string own = testing::TempDir() + "tiled-" + std::to_string(getpid());
+    const std::string own = scratch() + "tiled";
     const std::string out = own + ".png", flat = own + "-flat.png";
-    const std::string run = "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing " + extra + " '" + map +
+    const std::string run = "TMPDIR='" + scratch() +
+                            "' QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing " + extra + " '" + map +
                             "' '" + out + "' 2>/dev/null && convert '" + out +
                             "' -background black -flatten '" + flat + "'";
     EXPECT_EQ(std::system(run.c_str()), 0) << run;
@@ -152,7 +160,7 @@ void writecrafted(const std::string& dir) {
 }
 
 TEST_F(tiledmaps, eachmapdrawsastiledsrendererdrawsit) {
-    writecrafted(testing::TempDir());
+    writecrafted(scratch());
     const rendercase cases[] = {
         {"desert.tmx", "", 0, 0},
         {"sewers.tmx", "", 2, 0},
@@ -169,7 +177,7 @@ TEST_F(tiledmaps, eachmapdrawsastiledsrendererdrawsit) {
         SCOPED_TRACE(c.map);
         orrery::tilemap map;
         const std::string name = c.map;
-        const std::string file = (name == "crafted.tmx" ? testing::TempDir()
+        const std::string file = (name == "crafted.tmx" ? scratch()
                                   : name == "delve.tmx" ? DELVEDIR
                                                         : MAPS) +
                                  name;

@@ -14,17 +14,17 @@
 #include <gtest/gtest.h>
 
 #include "capture.h"
+#include "tempfolder.h"
 
 namespace {
 
 const std::string MAPS = ORRERY_MAPDIR;
 
-// A folder of the running test's own: ctest runs the tests side by side, each a process
+// A folder of the running test's own, gone when it ends: ctest runs the tests side by side,
+// each a process
 std::string scratch() {
-    const std::string dir =
-        testing::TempDir() + "tilemap-" + testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-    (void)std::system(("mkdir -p '" + dir + "'").c_str());
-    return dir;
+    static const tempfolder own("orrery-tilemap");
+    return own.path + "/";
 }
 
 }  // namespace
@@ -176,9 +176,10 @@ TEST(tilemaps, everyencodingandformatloadsthesametiles) {
     orrery::tilemap zipped;
     ASSERT_TRUE(zipped.load(dir + "form.tmx.gz"));
     EXPECT_EQ(cellsof(zipped), cellsof(original));
-    // Tiled's own JSON, tilesets embedded
+    // Tiled's own JSON, tilesets embedded; Tiled's lock file goes in the test's folder too
     const std::string exported = dir + "exported.json";
-    const std::string run = "QT_QPA_PLATFORM=offscreen tiled --embed-tilesets --export-map json '" + MAPS +
+    const std::string run = "TMPDIR='" + dir +
+                            "' QT_QPA_PLATFORM=offscreen tiled --embed-tilesets --export-map json '" + MAPS +
                             "orthogonal-outside.tmx' '" + exported + "' 2>/dev/null";
     ASSERT_EQ(std::system(run.c_str()), 0);
     orrery::tilemap fromtmx, fromjson;

@@ -2,7 +2,7 @@
 #include <orrery/program>
 
 #include <cerrno>      // Required for: errno, EINTR
-#include <cmath>       // Required for: std::ldexp()
+#include <cmath>       // Required for: std::ldexp(), std::llround()
 #include <crier/term>  // Required for: crier::error()
 #include <cstddef>     // Required for: size_t
 #include <cstdio>      // Required for: std::fopen(), std::fgets()
@@ -104,7 +104,7 @@ int64_t perfpagerate() noexcept {
     } while (page->lock != seq);
     munmap(mapped, size);
     if (!published || mult == 0 || shift > 62) return 0;
-    return static_cast<int64_t>(std::ldexp(1e9, shift) / mult + 0.5);
+    return std::llround(std::ldexp(1e9, shift) / mult);
 }
 
 // Where the kernel counts its time on the time-stamp counter, its raw monotonic clock is
@@ -115,8 +115,8 @@ int64_t clocksourcerate() noexcept {
     if (f == nullptr) return 0;
     char name[16] = {};
     const bool tsc = std::fgets(name, sizeof name, f) != nullptr && std::strcmp(name, "tsc\n") == 0;
-    std::fclose(f);
-    return tsc ? rateover(orrery::counter, CLOCK_MONOTONIC_RAW, 2000000) : 0;
+    (void)std::fclose(f);
+    return tsc ? rateover(orrery::counter, CLOCK_MONOTONIC_RAW, 1000000) : 0;
 }
 #endif
 
@@ -176,7 +176,7 @@ int64_t orrery::measurerate(uint64_t (*read)() noexcept, long nanoseconds) noexc
 
 int64_t calibrate() noexcept { return orrery::measurerate(orrery::counter, 100000000); }
 
-const int64_t orrery::CPUCLOCK = [] {
+const int64_t orrery::CPUCLOCK = []() noexcept {
     const int64_t published = publishedrate();
     return published > 0 ? published : calibrate();
 }();
