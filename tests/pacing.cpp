@@ -328,4 +328,25 @@ TEST(dueticks, astallrunsthecapanddropsandcountstherest) {
     EXPECT_GE(a.droppedticks, 17u);
 }
 
+// Each stall's dropped ticks add to those before: over two, run and dropped together are every
+// tick that fell due from the first call to the last, by the counter read just before each
+TEST(dueticks, droppedticksovertwostallsaretheirsum) {
+    app a;
+    a.tickrate = 1000;  // 1 ms
+    a.maxcatchup = 3;
+    const uint64_t first = orrery::counter();
+    uint64_t run = uint64_t(a.dueticks());
+    sleepms(40);
+    run += uint64_t(a.dueticks());
+    const uint64_t once = a.droppedticks;
+    EXPECT_GE(once, 30u);
+    sleepms(40);
+    const uint64_t last = orrery::counter();
+    run += uint64_t(a.dueticks());
+    EXPECT_GE(a.droppedticks, once + 30);
+    const uint64_t interval = uint64_t(orrery::CPUCLOCK / a.tickrate);
+    const uint64_t due = (last - first) / interval + 1;
+    EXPECT_NEAR(double(run + a.droppedticks), double(due), 1) << run << " run";
+}
+
 }  // namespace

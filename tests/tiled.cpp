@@ -203,4 +203,60 @@ TEST_F(tiledmaps, eachmapdrawsastiledsrendererdrawsit) {
     }
 }
 
+// Every flip of a tile, the quarter turns among them (the diagonal flip with exactly one other),
+// of a mark that shows each of the eight apart
+const char* TURNS = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="4" height="2" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="marks" tilewidth="16" tileheight="16" tilecount="1" columns="1">
+  <image source="mark.png" width="16" height="16"/>
+ </tileset>
+ <layer id="1" name="turns" width="4" height="2">
+  <data encoding="csv">1,2147483649,1073741825,3221225473,536870913,2684354561,1610612737,3758096385</data>
+ </layer>
+</map>
+)";
+// Pictures taller and wider than the grid, drawn from the bottom right up to the top left, so
+// each one drawn later covers part of its neighbours
+const char* LEFTUP = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="left-up" width="3" height="2" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="pictures" tilewidth="32" tileheight="32" tilecount="2" columns="0">
+  <tile id="0"><image width="32" height="32" source="p.png"/></tile>
+  <tile id="1"><image width="32" height="32" source="q.png"/></tile>
+ </tileset>
+ <layer id="1" name="pictures" width="3" height="2">
+  <data encoding="csv">1,2,1,2,1,2</data>
+ </layer>
+</map>
+)";
+
+TEST_F(tiledmaps, quarterturnsandleftuporderdrawastiledsrendererdraws) {
+    const std::string dir = scratch();
+    Image mark = GenImageColor(16, 16, Color{60, 60, 60, 255});
+    ImageDrawRectangle(&mark, 0, 0, 4, 4, RED);
+    ImageDrawRectangle(&mark, 6, 0, 8, 3, BLUE);
+    Image p = GenImageColor(32, 32, Color{200, 40, 40, 255});
+    ImageDrawRectangle(&p, 4, 4, 8, 8, YELLOW);
+    Image q = GenImageColor(32, 32, Color{40, 40, 200, 255});
+    ImageDrawRectangle(&q, 20, 20, 8, 8, GREEN);
+    for (auto& [name, img] : {std::pair{"mark.png", mark}, std::pair{"p.png", p}, std::pair{"q.png", q}}) {
+        ExportImage(img, (dir + name).c_str());
+        UnloadImage(img);
+    }
+    for (const auto& [name, text] : {std::pair{"turns.tmx", TURNS}, std::pair{"leftup.tmx", LEFTUP}}) {
+        SCOPED_TRACE(name);
+        FILE* f = std::fopen((dir + name).c_str(), "w");
+        std::fputs(text, f);
+        std::fclose(f);
+        orrery::tilemap map;
+        ASSERT_TRUE(map.load(dir + name));
+        orrery::assets store;
+        map.bind(store);
+        Image ours = orrerydraws(map, store), theirs = tileddraws(dir + name);
+        EXPECT_EQ(differing(ours, theirs, 0), 0);
+        UnloadImage(ours);
+        UnloadImage(theirs);
+        map.unbind();
+    }
+}
+
 }  // namespace
