@@ -108,15 +108,15 @@ int64_t perfpagerate() noexcept {
 }
 
 // Where the kernel counts its time on the time-stamp counter, its raw monotonic clock is
-// that counter scaled by the kernel's calibration and nothing else: a few milliseconds of
-// both read it back, to a ten-thousandth or better
+// that counter scaled by the kernel's calibration and nothing else: half a millisecond or
+// more of both reads it back, to a ten-thousandth or better
 int64_t clocksourcerate() noexcept {
     std::FILE* f = std::fopen("/sys/devices/system/clocksource/clocksource0/current_clocksource", "re");
     if (f == nullptr) return 0;
     char name[16] = {};
     const bool tsc = std::fgets(name, sizeof name, f) != nullptr && std::strcmp(name, "tsc\n") == 0;
     (void)std::fclose(f);
-    return tsc ? rateover(orrery::counter, CLOCK_MONOTONIC_RAW, 1000000) : 0;
+    return tsc ? rateover(orrery::counter, CLOCK_MONOTONIC_RAW, 500000) : 0;
 }
 #endif
 
