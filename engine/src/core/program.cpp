@@ -61,6 +61,7 @@ int64_t ratebetween(const stamp& start, const stamp& end) noexcept {
     return seconds > 0 ? static_cast<int64_t>(double(end.count - start.count) / seconds) : 0;
 }
 
+#if defined(__x86_64__) && defined(__linux__)
 // The counts `read` makes per second of `clock`, over `nanoseconds` at least and for as long
 // again as it takes the uncertainty of the two ends to fall under a ten-thousandth of the span
 int64_t rateover(uint64_t (*read)() noexcept, clockid_t clock, long nanoseconds) noexcept {
@@ -72,7 +73,6 @@ int64_t rateover(uint64_t (*read)() noexcept, clockid_t clock, long nanoseconds)
     }
 }
 
-#if defined(__x86_64__) && defined(__linux__)
 // The kernel's calibration, as it hands it to perf_event readers: nanoseconds are counts
 // times time_mult over 2^time_shift. Published only where the scheduler's clock is the
 // counter itself (not in most virtual machines)

@@ -1,8 +1,9 @@
 // orrery: a group's passes, its extent, and the hidden state its widgets read
 #include <orrery/scenes/group>
 
-#include <algorithm>     // Required for: std::min(), std::max(), std::find(), std::remove()
+#include <algorithm>     // Required for: std::min(), std::max(), std::find(), std::remove(), std::copy_if()
 #include <cstdint>       // Required for: int32_t, uint64_t
+#include <iterator>      // Required for: std::back_inserter()
 #include <orrery/input>  // Required for: orrery::input::current()
 #include <vector>        // Required for: std::vector
 
@@ -44,8 +45,8 @@ void noteinput() {
     if (tick == notedtick) return;
     notedtick = tick;
     hiddenatinput.clear();
-    for (const group* g : booted)
-        if (g->hidden) hiddenatinput.push_back(g);
+    std::copy_if(booted.begin(), booted.end(), std::back_inserter(hiddenatinput),
+                 [](const group* g) { return g->hidden; });
 }
 
 bool shownatinput() { return hiddenatinputticks == 0; }

@@ -3,9 +3,9 @@
 #include <raymath.h>  // Required for: MatrixIdentity(), MatrixInvert(), MatrixToFloatV(), Vector2Transform()
 #include <rlgl.h>     // Required for: rlGetMatrixModelview()
 
-#include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if(), std::find_if(), std::equal()
-#include <cmath>     // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
-#include <iterator>  // Required for: std::begin(), std::end()
+#include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if(), std::find_if(), std::equal(), std::copy_if()
+#include <cmath>      // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
+#include <iterator>   // Required for: std::begin(), std::end(), std::back_inserter()
 #include <orrery/input>
 #include <orrery/scenes/group>
 #include <orrery/scenes/widgets>
@@ -154,8 +154,8 @@ void notepresses() {
     pressestick = tick;
     disabledatpress.clear();
     hiddenatpress.clear();
-    for (const widget* w : booted)
-        if (!w->enabled) disabledatpress.push_back(w);
+    std::copy_if(booted.begin(), booted.end(), std::back_inserter(disabledatpress),
+                 [](const widget* w) { return !w->enabled; });
 }
 
 bool identity(const Matrix& m) {
