@@ -62,14 +62,16 @@ int64_t ratebetween(const stamp& start, const stamp& end) noexcept {
 }
 
 #if defined(__x86_64__) && defined(__linux__)
-// The counts `read` makes per second of `clock`, over `nanoseconds` at least and for as long
-// again as it takes the uncertainty of the two ends to fall under a ten-thousandth of the span
+// The counts `read` makes per second of `clock`, over `nanoseconds` at least and on until the
+// uncertainty of the two ends falls under a ten-thousandth of the span. It reads on rather
+// than sleeps: on a loaded machine a sleep this short wakes many times too late
 int64_t rateover(uint64_t (*read)() noexcept, clockid_t clock, long nanoseconds) noexcept {
     const stamp start = take(read, clock);
     for (;;) {
-        sleepfor(nanoseconds);
         const stamp end = take(read, clock);
-        if ((start.width + end.width) / 2 * 10000 <= end.ns - start.ns) return ratebetween(start, end);
+        const int64_t span = end.ns - start.ns;
+        if (span >= nanoseconds && (start.width + end.width) / 2 * 10000 <= span)
+            return ratebetween(start, end);
     }
 }
 
@@ -109,7 +111,7 @@ int64_t perfpagerate() noexcept {
 
 // Where the kernel counts its time on the time-stamp counter, its raw monotonic clock is
 // that counter scaled by the kernel's calibration and nothing else: half a millisecond or
-// more of both reads it back, to a ten-thousandth or better
+// more of both read side by side gives it back, to a ten-thousandth or better
 int64_t clocksourcerate() noexcept {
     std::FILE* f = std::fopen("/sys/devices/system/clocksource/clocksource0/current_clocksource", "re");
     if (f == nullptr) return 0;
@@ -149,14 +151,18 @@ int64_t cpuidrate() noexcept {
 }
 #endif
 
-// The rate the platform publishes, or 0 where it publishes none
+// The rate the platform publishes, or 0 where it publishes none: the cheapest first, as the
+// program waits for it. Opening a perf_event can take tens of milliseconds on a loaded machine
 int64_t publishedrate() noexcept {
 #if defined(__x86_64__)
 #if defined(__linux__)
-    if (const int64_t r = perfpagerate(); r > 0) return r;
     if (const int64_t r = clocksourcerate(); r > 0) return r;
 #endif
-    return cpuidrate();
+    if (const int64_t r = cpuidrate(); r > 0) return r;
+#if defined(__linux__)
+    if (const int64_t r = perfpagerate(); r > 0) return r;
+#endif
+    return 0;
 #elif defined(__aarch64__)
     uint64_t rate;
     asm volatile("mrs %0, cntfrq_el0" : "=r"(rate));
