@@ -5,7 +5,8 @@
 //   --tickrate N  ticks per second (default 60)
 //   --seconds N   stop after N seconds
 //   --report      at exit, print one line: ticks T dropped D seconds S (S: the time from
-//                 the first frame to the last)
+//                 the schedule's start, when its first tick fell due, to its last call;
+//                 T + D ticks fell due over it, the first at its very start)
 #include <chrono>
 #include <cstdio>
 #include <orrery/format>
@@ -59,7 +60,8 @@ public:
     long seconds = -1;  // Negative: no limit
     bool report = false;
     uint64_t ran = 0;
-    std::chrono::steady_clock::time_point first, last;
+    bool started = false;
+    std::chrono::steady_clock::time_point first, last;  // The schedule's first call and its last
 
     const char* CONF() override { return "ticks.tdf"; }
     void boot() override {
@@ -71,15 +73,17 @@ public:
         s.boot();
     }
     // Every tick that fell due since the last frame, however many: a slow frame runs two,
-    // a fast one none
+    // a fast one none. The time is read right before the schedule reads its counter, so the
+    // report's ticks and seconds cover one span
     void tick() override {
+        last = std::chrono::steady_clock::now();
+        if (!started) first = last;
+        started = true;
         const int32_t due = dueticks();
         ran += uint64_t(due);
         for (int32_t n = 0; n < due; n++) s.tick();
     }
     void draw() override {
-        last = std::chrono::steady_clock::now();
-        if (count.frames == 0) first = last;
         s.draw();
         if (seconds >= 0 && last - first >= std::chrono::seconds(seconds)) quit = true;
     }

@@ -263,6 +263,21 @@ TEST_F(latch, sticksarereadatthetickwithadeadzone) {
     EXPECT_FLOAT_EQ(input::gamepadaxis(0, GAMEPAD_AXIS_LEFT_X), 1);
 }
 
+// The dead zone is the sticks': a trigger reads what the pad says, however little
+TEST_F(latch, triggersreadwithoutadeadzone) {
+    for (const float v : {0.1f, -0.9f, 0.15f}) {
+        input::reset();
+        input::padstate p = pad({});
+        p.axes[GAMEPAD_AXIS_LEFT_TRIGGER] = v;
+        p.axes[GAMEPAD_AXIS_RIGHT_TRIGGER] = -v;
+        input::onpad(0, p);
+        input::advance();
+        EXPECT_FLOAT_EQ(input::gamepadaxis(0, GAMEPAD_AXIS_LEFT_TRIGGER), v);
+        EXPECT_FLOAT_EQ(input::gamepadaxis(0, GAMEPAD_AXIS_RIGHT_TRIGGER), -v);
+        EXPECT_FLOAT_EQ(input::gamepadaxislive(0, GAMEPAD_AXIS_LEFT_TRIGGER), v);
+    }
+}
+
 TEST_F(latch, padsandbuttonsoutofrangeareignored) {
     for (int32_t p : {-2, input::MAXPADS, 99}) input::onpad(p, pad({SOUTH}));
     input::advance();

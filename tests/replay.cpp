@@ -19,17 +19,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tempfolder.h"
+
 namespace {
 
 namespace input = orrery::input;
 namespace replay = orrery::replay;
 
 std::string folder() {
-    static const std::string dir = [] {
-        char name[] = "/tmp/orrery-replay-XXXXXX";
-        return std::string(mkdtemp(name));
-    }();
-    return dir;
+    static const tempfolder dir("orrery-replay");
+    return dir.path;
 }
 
 std::string written(const std::string& name, const std::string& text) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,7 @@ protected:
     std::string dir;
     std::string file;
     void SetUp() override {
-        char name[] = "/tmp/orrery-settings-XXXXXX";
-        dir = mkdtemp(name);
+        dir = maketempfolder("orrery-settings");
         file = dir + "/game.tdf";
     }
     void TearDown() override { (void)std::system(("rm -rf " + dir).c_str()); }
@@ -303,6 +303,44 @@ TEST_F(settingsfile, badfilesgiveawarningalineandthedefaults) {
         EXPECT_EQ(again.rfind("\xEF\xBB\xBF", 0) == 0, c.bytes.rfind("\xEF\xBB\xBF", 0) == 0);
         EXPECT_EQ(again.find("\r\n") != std::string::npos,
                   c.bytes.find("\r\n") != std::string::npos && !c.asideasbad);
+        std::remove(file.c_str());
+        std::remove((file + ".bad").c_str());
+    }
+}
+
+// A save writes a new file over the old: the old one's mode goes with it, whatever it was
+TEST_F(settingsfile, asavekeepsthefilesmode) {
+    for (const mode_t mode : {0600, 0640, 0604}) {
+        spill(file, "speed = 7\n");
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        orrery::settings s(file);
+        int64_t& speed = s.integer("speed", 4);
+        ASSERT_TRUE(s.load());
+        speed = 8;
+        ASSERT_TRUE(s.save());
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(slurp(file), "speed = 8\n");
+    }
+}
+
+// MAXSETTINGFILE is the largest file read: one byte more and it is set aside
+TEST_F(settingsfile, afileofexactlythesizelimitloads) {
+    for (const size_t extra : {size_t(0), size_t(1)}) {
+        std::string bytes = "speed = 7\n";
+        const std::string comment = "#" + std::string(1022, 'x') + "\n";
+        while (bytes.size() + comment.size() <= orrery::MAXSETTINGFILE) bytes += comment;
+        bytes += "#" + std::string(orrery::MAXSETTINGFILE - bytes.size() - 2 + extra, 'y') + "\n";
+        ASSERT_EQ(bytes.size(), orrery::MAXSETTINGFILE + extra);
+        spill(file, bytes);
+        orrery::settings s(file);
+        const int64_t& speed = s.integer("speed", 4);
+        capturedstdout out;
+        EXPECT_EQ(s.load(), extra == 0) << extra << ": " << out.text();
+        EXPECT_EQ(speed, extra == 0 ? 7 : 4) << extra;
+        struct stat st {};
+        EXPECT_EQ(stat((file + ".bad").c_str(), &st) == 0, extra != 0) << extra;
         std::remove(file.c_str());
         std::remove((file + ".bad").c_str());
     }

@@ -3,9 +3,9 @@
 #include <raymath.h>  // Required for: MatrixIdentity(), MatrixToFloatV()
 #include <rlgl.h>     // Required for: rlGetMatrixModelview()
 
-#include <algorithm>  // Required for: std::find(), std::any_of(), std::remove_if(), std::find_if(), std::equal()
+#include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if(), std::find_if(), std::equal(), std::copy_if()
 #include <cmath>      // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
-#include <iterator>  // Required for: std::begin(), std::end()
+#include <iterator>   // Required for: std::begin(), std::end(), std::back_inserter()
 #include <orrery/input>
 #include <orrery/scenes/group>
 #include <orrery/scenes/widgets>
@@ -107,6 +107,33 @@ using drawnwidget = framestate::drawnwidget;
 std::vector<drawnwidget>& drawnwidgets = FRAMESTATE.drawnwidgets;
 uint64_t& drawnframe = FRAMESTATE.drawnframe;
 bool& sealed = FRAMESTATE.sealed;
+
+// The widgets booted and not yet exited, and what each was as a tick's presses went down:
+// those not enabled as the tick began, and those ticking in a group hidden then (each says
+// so at its own tick). A press is none of theirs, drawn frame or not, whatever a callback
+// of the tick changes
+std::vector<const widget*> booted;
+std::vector<const widget*> disabledatpress, hiddenatpress;
+uint64_t pressestick = UINT64_MAX;  // The input tick the two records are of
+
+bool holds(const std::vector<const widget*>& v, const widget* w) {
+    return std::find(v.begin(), v.end(), w) != v.end();
+}
+void drop(std::vector<const widget*>& v, const widget* w) {
+    v.erase(std::remove(v.begin(), v.end(), w), v.end());
+}
+
+// Taken at the first widget's tick of each input tick, before any of them runs a callback
+void notepresses() {
+    noteinput();
+    const uint64_t tick = input::current().tick;
+    if (tick == pressestick) return;
+    pressestick = tick;
+    disabledatpress.clear();
+    hiddenatpress.clear();
+    std::copy_if(booted.begin(), booted.end(), std::back_inserter(disabledatpress),
+                 [](const widget* w) { return !w->enabled; });
+}
 
 bool identity(const Matrix& m) {
     const float16 a = MatrixToFloatV(m), one = MatrixToFloatV(MatrixIdentity());
@@ -231,10 +258,13 @@ void focus::step() {
 void widget::boot() {
     if (group == nullptr) group = focus::booting;
     ring().join(this);
+    if (!holds(booted, this)) booted.push_back(this);
 }
 
 void widget::tick() {
     sealed = true;
+    notepresses();
+    if (!shownatinput() && !holds(hiddenatpress, this)) hiddenatpress.push_back(this);
     focus& f = ring();
     if (!f.members.empty() && f.members.front() == this) f.step();
     if (!shown() && f.current == this) f.current = nullptr;
@@ -242,13 +272,15 @@ void widget::tick() {
 
 void widget::exit() {
     ring().leave(this);
+    for (auto* v : {&booted, &disabledatpress, &hiddenatpress}) drop(*v, this);
     drawnwidgets.erase(std::remove_if(drawnwidgets.begin(), drawnwidgets.end(),
                                       [this](const drawnwidget& d) { return d.w == this; }),
                        drawnwidgets.end());
 }
 
 bool widget::takes(Vector2 p) const {
-    return enabled && CheckCollisionPointRec(p, area()) && (drawnwidgets.empty() || top(this, p) == this);
+    return enabled && !holds(disabledatpress, this) && !holds(hiddenatpress, this) &&
+           CheckCollisionPointRec(p, area()) && (drawnwidgets.empty() || top(this, p) == this);
 }
 
 bool widget::showing() {
