@@ -1,17 +1,14 @@
 // orrery: the asset store, with the checks a file passes before raylib sees it
 #include <orrery/assets>
 
-#include <fcntl.h>     // Required for: open(), O_RDONLY, O_NONBLOCK
-#include <sys/stat.h>  // Required for: fstat(), stat(), S_ISDIR(), S_ISREG()
-#include <unistd.h>    // Required for: read(), close(), readlink()
+#include <sys/stat.h>  // Required for: stat()
+#include <unistd.h>    // Required for: readlink()
 
 #include <algorithm>   // Required for: std::min(), std::max(), std::any_of()
-#include <cerrno>      // Required for: errno, EACCES, EINTR, ENOENT, ENOTDIR
 #include <climits>     // Required for: INT_MAX
 #include <cmath>       // Required for: std::floor(), ceil(), sqrt(), log(), pow(), fabs()
 #include <crier/term>  // Required for: crier::error(), crier::printable()
-#include <cstring>     // Required for: std::memcmp(), std::strerror()
-#include <new>         // Required for: std::bad_alloc
+#include <cstring>     // Required for: std::memcmp()
 #include <numeric>     // Required for: std::accumulate()
 #include <vector>      // Required for: std::vector
 
@@ -19,58 +16,10 @@
 
 namespace {
 
-// A whole file in memory, or why it could not be read
-struct contents {
-    std::vector<unsigned char> bytes;
-    const char* fault = nullptr;
-};
-
 // raylib logs and hands back an empty result for a file it cannot use: the store finds
 // out first, so it can say which file and why, once
-contents readfile(const char* path) {
-    contents c;
-    // Non-blocking, so a FIFO fails the regular-file test instead of waiting for a writer
-    const int fd = open(orrery::assetpath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        c.fault = errno == ENOENT || errno == ENOTDIR ? "no such file"
-                  : errno == EACCES                   ? "no read permission"
-                                                      : std::strerror(errno);
-        return c;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        c.fault = std::strerror(errno);
-    } else if (S_ISDIR(st.st_mode)) {
-        c.fault = "a directory";
-    } else if (!S_ISREG(st.st_mode)) {
-        c.fault = "not a regular file";
-    } else if (st.st_size == 0) {
-        c.fault = "empty";
-    } else if (st.st_size > orrery::MAXFILESIZE) {
-        // Sized before a byte is read: a sparse terabyte costs nothing to make
-        c.fault = "larger than the store takes";
-    } else {
-        try {
-            c.bytes.resize(static_cast<size_t>(st.st_size));
-        } catch (const std::bad_alloc&) {
-            c.fault = "out of memory";
-            close(fd);
-            return c;
-        }
-        size_t got = 0;
-        while (got < c.bytes.size()) {
-            const ssize_t n = read(fd, c.bytes.data() + got, c.bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) c.fault = std::strerror(errno);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        // Shrunk while being read: what is left is cut short
-        if (c.fault == nullptr && got < c.bytes.size()) c.fault = "truncated";
-    }
-    close(fd);
-    return c;
-}
+using contents = orrery::files::whole;
+contents readfile(const char* path) { return orrery::files::read(path); }
 
 uint32_t big16(const unsigned char* p) { return uint32_t(p[0]) << 8 | p[1]; }
 uint32_t big32(const unsigned char* p) { return big16(p) << 16 | big16(p + 2); }
@@ -609,10 +558,6 @@ const char* fontcheck::load(int32_t size) {
     return nullptr;
 }
 
-void complain(const char* kind, const std::string& path, const char* fault) {
-    crier::error("cannot load %s \"%s\": %s", kind, crier::printable(path).c_str(), fault);
-}
-
 // The decoded image, or a fault and no image
 Image decode(const std::string& path, const char*& fault) {
     const contents file = readfile(path.c_str());
@@ -664,7 +609,7 @@ const Texture2D* orrery::assets::texture(const std::string& path) {
     }
     if (im.data != nullptr) UnloadImage(im);
     if (fault != nullptr) {
-        complain("texture", path, fault);
+        orrery::files::complain("texture", path, fault);
         return placeholder();
     }
     return &textures.emplace(path, t).first->second;
@@ -675,7 +620,7 @@ const Image* orrery::assets::image(const std::string& path) {
     const char* fault = nullptr;
     const Image im = decode(path, fault);
     if (fault != nullptr) {
-        complain("image", path, fault);
+        orrery::files::complain("image", path, fault);
         return placeholderimage();
     }
     return &images.emplace(path, im).first->second;
@@ -747,13 +692,4 @@ void orrery::assets::clear() {
     checker = Texture2D{};
     checkerimage = Image{};
     fallback = Font{};
-}
-
-orrery::files::whole orrery::files::read(const std::string& path) {
-    contents c = readfile(path.c_str());
-    return {std::move(c.bytes), c.fault};
-}
-
-void orrery::files::complain(const char* kind, const std::string& path, const char* fault) {
-    ::complain(kind, path, fault);
 }

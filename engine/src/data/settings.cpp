@@ -4,7 +4,7 @@
 #include <dirent.h>    // Required for: opendir(), readdir(), closedir()
 #include <fcntl.h>     // Required for: open(), fcntl(), O_RDONLY, O_DIRECTORY, O_CLOEXEC, FD_CLOEXEC
 #include <sys/stat.h>  // Required for: fstat(), stat(), lstat(), mkdir(), fchmod(), S_ISDIR(), S_ISREG()
-#include <unistd.h>    // Required for: read(), write(), fsync(), close(), unlink()
+#include <unistd.h>    // Required for: fsync(), close(), unlink()
 
 #include <algorithm>   // Required for: std::find(), std::min()
 #include <cerrno>      // Required for: errno, EEXIST, EINTR, EINVAL, ENOENT, ENOTDIR, ERANGE
@@ -12,11 +12,11 @@
 #include <crier/term>  // Required for: crier::warning(), crier::error()
 #include <cstdio>      // Required for: std::snprintf(), std::rename()
 #include <cstdlib>  // Required for: std::getenv(), std::strtoll(), std::strtoull(), std::strtod(), mkstemp()
-#include <cstring>  // Required for: std::strerror()
+#include <cstring>  // Required for: std::strerror(), std::strcmp()
 #include <ctime>    // Required for: time(), time_t
 #include <utility>  // Required for: std::move()
 
-#include "base/files.h"  // Required for: orrery::files::writeall()
+#include "base/files.h"  // Required for: orrery::files::read(), orrery::files::writeall()
 
 #if defined(__EMSCRIPTEN__)
 // From cmake/web/settings.js: stores a file as it now is (or its absence) in IndexedDB
@@ -50,48 +50,11 @@ std::string makefolder(const std::string& folder) {
     }
 }
 
-// A whole file in memory: `missing` when there is none, else `fault` says why it was not read
-struct contents {
-    std::string bytes;
-    bool missing = false;
-    std::string fault;
-};
+// The words a file too large to read is refused with, told apart from every other fault
+constexpr const char* TOOLARGE = "too large";
 
-contents readwhole(const std::string& path, size_t most) {
-    contents c;
-    // Non-blocking, so a FIFO fails the regular-file test instead of waiting for a writer
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        c.missing = errno == ENOENT || errno == ENOTDIR;
-        c.fault = std::strerror(errno);
-        return c;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        c.fault = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        c.fault = "not a regular file";
-    } else if (static_cast<uint64_t>(st.st_size) > most) {
-        c.fault = "too large";
-    } else {
-        c.bytes.resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        for (;;) {
-            if (got == c.bytes.size()) c.bytes.resize(got + 4096);  // Grown since fstat
-            const ssize_t n = read(fd, c.bytes.data() + got, c.bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) c.fault = std::strerror(errno);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-            if (got > most) {
-                c.fault = "too large";
-                break;
-            }
-        }
-        c.bytes.resize(got);
-    }
-    close(fd);
-    return c;
+std::string_view bytesof(const orrery::files::whole& w) {
+    return {reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size()};
 }
 
 // A save that a kill or a crash cut short leaves its temporary file behind. One older than
@@ -285,16 +248,6 @@ const char* const KINDS[] = {"true or false", "an integer", "a number", "text", 
 
 }  // namespace
 
-bool orrery::files::writeall(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 std::string orrery::configfolder(std::string_view game) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     // The base folder must be absolute; a relative one is to be ignored
@@ -365,7 +318,7 @@ orrery::settings::value& orrery::settings::declare(const std::string& key, kind 
     order.push_back(key);
     // Declared after the file was read: its lines are taken now
     for (size_t i = 0; i < lines.size(); i++)
-        if (lines[i].key == key) take(e, static_cast<int32_t>(i), false);
+        if (keyof(lines[i]) == key) take(e, static_cast<int32_t>(i), false);
     return e.now;
 }
 
@@ -400,13 +353,14 @@ std::vector<std::string>& orrery::settings::list(const std::string& key, std::ve
 }
 
 void orrery::settings::warn(int32_t index, const std::string& why) const {
-    crier::warning("%s:%d: %s", path.c_str(), index + 1, why.c_str());
+    if (++warned <= MAXWARNINGS) crier::warning("%s:%d: %s", path.c_str(), index + 1, why.c_str());
 }
 
 // Line `index` gives entry `e` its value, or is one more item of its list
 void orrery::settings::take(entry& e, int32_t index, bool loud) {
     const line& l = lines[static_cast<size_t>(index)];
-    const std::string_view v = l.value;
+    const std::string_view v = valueof(l);
+    const std::string k(keyof(l));
     value got;
     bool ok = false;
     if (e.type == BOOLEAN) {
@@ -440,13 +394,13 @@ void orrery::settings::take(entry& e, int32_t index, bool loud) {
     if (!ok) {
         const std::string shown = v.size() > 40 ? std::string(v.substr(0, 40)) + "..." : std::string(v);
         if (loud)
-            warn(index, l.key + ": \"" + shown + "\" is not " + KINDS[e.type == LIST ? TEXT : e.type] +
+            warn(index, k + ": \"" + shown + "\" is not " + KINDS[e.type == LIST ? TEXT : e.type] +
                             ", the default stands");
         return;
     }
     if (e.type == LIST) return;
     if (e.at >= 0 && loud) {
-        warn(index, l.key + " again (also on line " + std::to_string(e.at + 1) + "): this last one wins");
+        warn(index, k + " again (also on line " + std::to_string(e.at + 1) + "): this last one wins");
     }
     e.at = index;
     e.read = got;
@@ -455,11 +409,16 @@ void orrery::settings::take(entry& e, int32_t index, bool loud) {
 
 void orrery::settings::parse(std::string_view bytes) { read(bytes, true); }
 
-void orrery::settings::read(std::string_view bytes, bool loud) {
-    bom = bytes.substr(0, BOM.size()) == BOM;
-    if (bom) bytes.remove_prefix(BOM.size());
+void orrery::settings::read(std::string_view given, bool loud) {
+    bom = given.substr(0, BOM.size()) == BOM;
+    if (bom) given.remove_prefix(BOM.size());
+    source.assign(given);
+    const std::string_view bytes = source;
     crlf = false;
+    warned = 0;
     lines.clear();
+    lines.shrink_to_fit();
+    lines.reserve(size_t(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     for (auto& [key, e] : entries) {
         e.now = e.read = e.fallback;
         e.at = -1;
@@ -474,7 +433,8 @@ void orrery::settings::read(std::string_view bytes, bool loud) {
         while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         start = end + 1;
         const auto index = static_cast<int32_t>(lines.size());
-        lines.push_back({std::string(raw), "", ""});
+        const auto place = [&bytes](std::string_view part) { return uint32_t(part.data() - bytes.data()); };
+        lines.push_back({place(raw), uint32_t(raw.size())});
         const std::string_view body = trim(raw);
         const size_t equals = body.find('=');
         if (body.empty() || body.front() == '#') continue;
@@ -493,27 +453,30 @@ void orrery::settings::read(std::string_view bytes, bool loud) {
         }
         // An unknown key's line is kept by its key too: one declared later takes it
         if (iskey(key) && raw.size() <= MAXSETTINGLINE && isutf8(raw)) {
-            lines.back().key = key;
-            lines.back().value = trim(body.substr(equals + 1));
+            const std::string_view v = trim(body.substr(equals + 1));
+            lines.back().keyat = place(key), lines.back().keysize = uint32_t(key.size());
+            lines.back().valueat = place(v), lines.back().valuesize = uint32_t(v.size());
         }
         if (fault.empty()) take(entries.find(key)->second, index, loud);
         if (!fault.empty() && loud) warn(index, fault);
     }
+    if (warned > MAXWARNINGS)
+        crier::warning("%s: %lld more bad lines, not shown", path.c_str(), (long long)(warned - MAXWARNINGS));
 }
 
 bool orrery::settings::load() {
     keep = false;
-    const contents c = readwhole(path, MAXSETTINGFILE);
+    const files::whole c = files::read(path, MAXSETTINGFILE, TOOLARGE);
     if (c.missing) {
         parse("");
         return true;
     }
-    if (c.fault.empty() && istext(c.bytes)) {
-        parse(c.bytes);
+    if (c.fault == nullptr && istext(bytesof(c))) {
+        parse(bytesof(c));
         return true;
     }
     parse("");
-    if (c.fault.empty() || c.fault == "too large") {
+    if (c.fault == nullptr || c.fault == TOOLARGE) {
         std::string aside = path + ".bad";
         struct stat st {};
         for (int n = 2; stat(aside.c_str(), &st) == 0; n++) aside = path + ".bad." + std::to_string(n);
@@ -528,8 +491,9 @@ bool orrery::settings::load() {
             "%s is no settings file and cannot be put aside (%s): the defaults stand, the file is left be",
             path.c_str(), std::strerror(errno));
     } else {
-        crier::error("cannot read %s (%s): the defaults stand, the file is left be", path.c_str(),
-                     c.fault.c_str());
+        // A folder in the file's place is no regular file either, as this has always said
+        const char* why = std::strcmp(c.fault, "a directory") == 0 ? "not a regular file" : c.fault;
+        crier::error("cannot read %s (%s): the defaults stand, the file is left be", path.c_str(), why);
     }
     keep = true;
     return false;
@@ -567,18 +531,19 @@ std::string orrery::settings::render() const {
     };
     for (size_t i = 0; i < lines.size(); i++) {
         const line& l = lines[i];
-        const auto found = l.key.empty() ? entries.end() : entries.find(l.key);
+        const std::string_view k = keyof(l);
+        const auto found = k.empty() ? entries.end() : entries.find(k);
         if (found != entries.end() && found->second.valid && changed(found->second)) {
             const entry& e = found->second;
             const auto index = static_cast<int32_t>(i);
             if (e.type != LIST && e.at == index) {
-                emit(l.key, e);
+                emit(std::string(k), e);
                 continue;
             }
-            if (e.type == LIST && !e.items.empty() && e.items.front() == index) emit(l.key, e);
+            if (e.type == LIST && !e.items.empty() && e.items.front() == index) emit(std::string(k), e);
             if (e.type == LIST && std::find(e.items.begin(), e.items.end(), index) != e.items.end()) continue;
         }
-        out += l.text;
+        out += textof(l);
         out += eol;
     }
     for (const std::string& key : order) {
@@ -629,6 +594,11 @@ orrery::savefile::savefile(std::string_view name) : path(configpath(name)) {}
 
 bool orrery::savefile::write(std::string_view bytes) const {
     char header[64];
+    // What could not be read back is refused before the slot's old save is lost
+    if (bytes.size() > MAXSAVEFILE - sizeof header) {
+        crier::error("cannot save %s: %zu bytes, more than a save can hold", path.c_str(), bytes.size());
+        return false;
+    }
     (void)std::snprintf(header, sizeof header, "%.*s%zu %08X\n", static_cast<int>(SAVEHEADER.size()),
                         SAVEHEADER.data(), bytes.size(), static_cast<unsigned>(crc32(bytes)));
     const std::string why = writewhole(path, std::string(header) + std::string(bytes));
@@ -639,14 +609,15 @@ bool orrery::savefile::write(std::string_view bytes) const {
 
 orrery::savefile::state orrery::savefile::read(std::string& bytes) const {
     bytes.clear();
-    contents c = readwhole(path, SIZE_MAX);
+    // Sized before a byte is read: a sparse terabyte costs nothing
+    const files::whole c = files::read(path, MAXSAVEFILE, "larger than a save can be");
     if (c.missing) return MISSING;
-    if (!c.fault.empty()) {
-        crier::warning("cannot read the save %s: %s", path.c_str(), c.fault.c_str());
+    if (c.fault != nullptr) {
+        crier::warning("cannot read the save %s: %s", path.c_str(), c.fault);
         return UNREADABLE;
     }
     // The header line: SAVEHEADER, the length in decimal, a space, the CRC-32 in eight hex digits
-    const std::string_view all = c.bytes;
+    const std::string_view all = bytesof(c);
     const size_t end = all.find('\n');
     const std::string_view first = all.substr(0, end);
     const std::string_view head = first.substr(std::min(SAVEHEADER.size(), first.size()));
@@ -660,7 +631,7 @@ orrery::savefile::state orrery::savefile::read(std::string& bytes) const {
                         crctext.find_first_not_of("0123456789ABCDEF") == std::string::npos;
     const uint64_t length = headed ? std::strtoull(lengthtext.c_str(), nullptr, 10) : 0;
     const auto crc = static_cast<uint32_t>(headed ? std::strtoul(crctext.c_str(), nullptr, 16) : 0);
-    const std::string_view body = headed ? std::string_view(c.bytes).substr(end + 1) : std::string_view();
+    const std::string_view body = headed ? all.substr(end + 1) : std::string_view();
     if (!headed || body.size() != length || crc32(body) != crc) {
         crier::warning("the save %s is damaged (%s): it is not used", path.c_str(),
                        !headed                 ? "no header"
