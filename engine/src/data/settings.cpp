@@ -353,14 +353,21 @@ std::vector<std::string>& orrery::settings::list(const std::string& key, std::ve
 }
 
 void orrery::settings::warn(int32_t index, const std::string& why) const {
-    if (++warned <= MAXWARNINGS) crier::warning("%s:%d: %s", path.c_str(), index + 1, why.c_str());
+    warned++;
+    crier::warning("%s:%d: %s", path.c_str(), index + 1, why.c_str());
+}
+
+// Past MAXWARNINGS a bad line is only counted: its words are never made
+bool orrery::settings::hushed() const {
+    if (warned < MAXWARNINGS) return false;
+    warned++;
+    return true;
 }
 
 // Line `index` gives entry `e` its value, or is one more item of its list
 void orrery::settings::take(entry& e, int32_t index, bool loud) {
     const line& l = lines[static_cast<size_t>(index)];
     const std::string_view v = valueof(l);
-    const std::string k(keyof(l));
     value got;
     bool ok = false;
     if (e.type == BOOLEAN) {
@@ -392,15 +399,15 @@ void orrery::settings::take(entry& e, int32_t index, bool loud) {
         }
     }
     if (!ok) {
+        if (!loud || hushed()) return;
         const std::string shown = v.size() > 40 ? std::string(v.substr(0, 40)) + "..." : std::string(v);
-        if (loud)
-            warn(index, k + ": \"" + shown + "\" is not " + KINDS[e.type == LIST ? TEXT : e.type] +
+        warn(index, std::string(keyof(l)) + ": \"" + shown + "\" is not " + KINDS[e.type == LIST ? TEXT : e.type] +
                             ", the default stands");
         return;
     }
     if (e.type == LIST) return;
-    if (e.at >= 0 && loud) {
-        warn(index, k + " again (also on line " + std::to_string(e.at + 1) + "): this last one wins");
+    if (e.at >= 0 && loud && !hushed()) {
+        warn(index, std::string(keyof(l)) + " again (also on line " + std::to_string(e.at + 1) + "): this last one wins");
     }
     e.at = index;
     e.read = got;
@@ -439,26 +446,32 @@ void orrery::settings::read(std::string_view given, bool loud) {
         const size_t equals = body.find('=');
         if (body.empty() || body.front() == '#') continue;
         const std::string_view key = equals == std::string_view::npos ? "" : trim(body.substr(0, equals));
-        std::string fault;
+        enum { GOOD, LONG, NOTUTF8, NOEQUALS, NOKEY, UNKNOWN } bad = GOOD;
         if (raw.size() > MAXSETTINGLINE) {
-            fault = "longer than " + std::to_string(MAXSETTINGLINE) + " bytes, the line is passed over";
+            bad = LONG;
         } else if (!isutf8(raw)) {
-            fault = "not UTF-8, the line is passed over";
+            bad = NOTUTF8;
         } else if (equals == std::string_view::npos) {
-            fault = "not a key = value line, passed over";
+            bad = NOEQUALS;
         } else if (!iskey(key)) {
-            fault = "\"" + std::string(key) + "\" is no key, the line is passed over";
+            bad = NOKEY;
         } else if (entries.find(key) == entries.end()) {
-            fault = std::string(key) + " is not a setting of this game, kept as it is";
+            bad = UNKNOWN;
         }
         // An unknown key's line is kept by its key too: one declared later takes it
-        if (iskey(key) && raw.size() <= MAXSETTINGLINE && isutf8(raw)) {
+        if (bad == GOOD || bad == UNKNOWN) {
             const std::string_view v = trim(body.substr(equals + 1));
             lines.back().keyat = place(key), lines.back().keysize = uint32_t(key.size());
             lines.back().valueat = place(v), lines.back().valuesize = uint32_t(v.size());
         }
-        if (fault.empty()) take(entries.find(key)->second, index, loud);
-        if (!fault.empty() && loud) warn(index, fault);
+        if (bad == GOOD) take(entries.find(key)->second, index, loud);
+        if (bad == GOOD || !loud || hushed()) continue;
+        const std::string k(key);
+        warn(index, bad == LONG    ? "longer than " + std::to_string(MAXSETTINGLINE) + " bytes, the line is passed over"
+                    : bad == NOTUTF8  ? "not UTF-8, the line is passed over"
+                    : bad == NOEQUALS ? "not a key = value line, passed over"
+                    : bad == NOKEY    ? "\"" + k + "\" is no key, the line is passed over"
+                                      : k + " is not a setting of this game, kept as it is");
     }
     if (warned > MAXWARNINGS)
         crier::warning("%s: %lld more bad lines, not shown", path.c_str(), (long long)(warned - MAXWARNINGS));
