@@ -3,10 +3,10 @@
 // header field can size an allocation past the file, the store's caps or 32 bits
 #include "assets/soundcheck.h"
 
-#include <algorithm>      // Required for: std::any_of(), std::min(), std::max()
-#include <cstdint>        // Required for: INT32_MAX, UINT64_MAX
-#include <cmath>          // Required for: std::floor(), std::exp(), std::log(), std::pow()
-#include <cstring>        // Required for: std::memcmp()
+#include <algorithm>      // Required for: std::any_of(), std::min(), std::max(), std::clamp()
+#include <cstdint>        // Required for: INT32_MIN, INT32_MAX, UINT64_MAX
+#include <cmath>          // Required for: std::floor(), std::exp(), std::log(), std::pow(), std::isnan(), std::round()
+#include <cstring>        // Required for: std::memcmp(), std::memcpy()
 #include <orrery/audio>   // Required for: MINSOUNDRATE, MAXSOUNDRATE, MAXSOUNDCHANNELS, MAXSOUNDSECONDS
 #include <orrery/assets>  // Required for: MAXFILESIZE
 
@@ -40,6 +40,44 @@ const char* bounds(verdict& v, bool streamed) {
     if (v.frames * v.channels > MAXSTREAMSAMPLES) return "longer than the store plays";
     if (!streamed && v.frames > int64_t(orrery::MAXSOUNDSECONDS) * v.rate) return "longer than an effect may be";
     return nullptr;
+}
+
+// MS ADPCM's step grows by up to three times a sample, and dr_wav adds it times a nibble in an
+// int: a stream whose step would pass 2^26 overflows there, so it is refused first. A block's
+// header sets each channel's step; its bytes then hold a nibble for each channel in turn
+bool msadpcmsteps(const unsigned char* data, uint64_t size, uint64_t align, uint64_t channels) {
+    static const int64_t adapt[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
+    constexpr int64_t MOSTSTEP = int64_t(1) << 26;
+    for (uint64_t block = 0; block < size; block += align) {
+        const uint64_t end = std::min(size, block + align), header = 7 * channels;
+        if (block + header > end) return true;  // dr_wav stops at a part header
+        int64_t step[2] = {};
+        for (uint64_t c = 0; c < channels; c++) step[c] = int16_t(little16(data + block + channels + 2 * c));
+        for (uint64_t i = block + header; i < end; i++) {
+            for (const unsigned shift : {4u, 0u}) {
+                int64_t& s = step[channels == 1 || shift == 4 ? 0 : 1];
+                if (s > MOSTSTEP) return false;
+                s = std::clamp((adapt[(data[i] >> shift) & 15] * s) >> 8, int64_t(16), int64_t(0x7FFFFFFF));
+            }
+        }
+    }
+    return true;
+}
+
+// dr_wav turns float samples to 16 bits with a cast that a NaN makes undefined: none may be one
+bool numbers(const unsigned char* data, size_t size, uint32_t bits) {
+    for (size_t i = 0; i + bits / 8 <= size; i += bits / 8) {
+        if (bits == 32) {
+            float f;
+            std::memcpy(&f, data + i, sizeof f);
+            if (std::isnan(f)) return false;
+        } else {
+            double d;
+            std::memcpy(&d, data + i, sizeof d);
+            if (std::isnan(d)) return false;
+        }
+    }
+    return true;
 }
 
 // WAV, as dr_wav reads it: the first fmt chunk, then the data chunk, whose frames it counts
@@ -87,15 +125,18 @@ const char* wav(const bytes& b, verdict& v, bool streamed) {
                 const uint64_t blocks = (size + align - 1) / align;
                 if (blocks * header > size) return "truncated";
                 const uint64_t counted = (size - blocks * (tag == 2 ? 6 : 4) * ch) * 2 / ch + (tag == 2 ? 0 : blocks);
-                // dr_wav believes MS ADPCM's fact chunk: never more than the blocks hold
-                if (tag == 2 && fact != 0 && fact > counted + blocks * 2) return "truncated";
-                v.frames = int64_t(tag == 2 && fact != 0 ? fact : counted);
+                // dr_wav may believe MS ADPCM's fact chunk: never more than the blocks hold
+                if (tag == 2 && fact > counted + blocks * 2) return "truncated";
+                v.frames = int64_t(std::max(fact, counted));
+                v.convert = streamed;
+                if (tag == 2 && !msadpcmsteps(&b[body], size, align, ch)) return "cannot be decoded";
             } else {
                 const bool known = tag == 1   ? bits == 8 || bits == 16 || bits == 24 || bits == 32
                                    : tag == 3 ? bits == 32 || bits == 64
                                               : bits == 8;
                 if (!known) return "unsupported format";
                 v.frames = int64_t(size / (ch * bits / 8));
+                if (tag == 3 && !numbers(&b[body], size_t(size), bits)) return "cannot be decoded";
                 // raylib streams 16, 24 and 32 bits and reads nothing of the rest
                 v.convert = streamed && bits != 16 && bits != 24 && bits != 32;
             }
@@ -373,6 +414,47 @@ const char* mp3(const bytes& b, verdict& v, bool streamed) {
     return bounds(v, streamed);
 }
 
+// A QOA frame decoded as qoa decodes it, in 64 bits, to see that none of its sums leaves the
+// int qoa keeps it in: each channel's predictor starts from the weights the frame gives, and
+// hostile ones overflow it
+bool qoasums(const unsigned char* frame, int64_t channels, int64_t samples) {
+    static const int64_t scale[16] = {1, 7, 21, 45, 84, 138, 211, 304, 421, 562, 731, 928, 1157, 1419, 1715, 2048};
+    static const double steps[8] = {0.75, -0.75, 2.5, -2.5, 4.5, -4.5, 7, -7};
+    const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+    int64_t history[8][4], weights[8][4];
+    const unsigned char* p = frame + 8;
+    for (int64_t c = 0; c < channels; c++, p += 16) {
+        for (int i = 0; i < 4; i++) {
+            history[c][i] = int16_t(big16(p + 2 * i));
+            weights[c][i] = int16_t(big16(p + 8 + 2 * i));
+        }
+    }
+    for (int64_t at = 0; at < samples; at += 20) {
+        for (int64_t c = 0; c < channels; c++, p += 8) {
+            uint64_t slice = uint64_t(big32(p)) << 32 | big32(p + 4);
+            const int64_t factor = scale[slice >> 60];
+            slice <<= 4;
+            for (int64_t k = at; k < std::min(at + 20, samples); k++, slice <<= 3) {
+                int64_t predicted = 0;
+                for (int i = 0; i < 4; i++) {
+                    const int64_t term = weights[c][i] * history[c][i];
+                    if (!fits(term) || !fits(predicted + term)) return false;
+                    predicted += term;
+                }
+                const auto residual = int64_t(std::round(double(factor) * steps[slice >> 61]));
+                const int64_t sample = std::clamp((predicted >> 13) + residual, int64_t(-32768), int64_t(32767));
+                for (int i = 0; i < 4; i++) {
+                    weights[c][i] += history[c][i] < 0 ? -(residual >> 4) : residual >> 4;
+                    if (!fits(weights[c][i])) return false;
+                }
+                for (int i = 0; i < 3; i++) history[c][i] = history[c][i + 1];
+                history[c][3] = sample;
+            }
+        }
+    }
+    return true;
+}
+
 // QOA, as qoa and raylib's qoaplay read it: the header's count of samples, then frames of
 // 5120 samples a channel each but the last, each exactly the size its samples take, all of
 // the channels and rate of the first. qoa writes each frame's samples where the header's
@@ -396,6 +478,7 @@ const char* qoa(const bytes& b, verdict& v, bool streamed) {
         if (inframe != std::min(left, FRAMELENGTH)) return "cannot be decoded";
         const int64_t slices = (inframe + SLICE - 1) / SLICE;
         if (size != uint64_t(8 + 16 * v.channels + 8 * slices * v.channels)) return "cannot be decoded";
+        if (!qoasums(&b[frame], v.channels, inframe)) return "cannot be decoded";
         samples += inframe;
         frame += size_t(size);
     }
