@@ -541,9 +541,8 @@ TEST_F(heard, everykindofwavsoundsandstreams) {
     }
 }
 
-// Music of every format fed for a while: memcheck runs this, and sees every byte each
-// decoder reads lie inside what it was given (raylib's QOA player reads a whole frame past
-// the last, and is handed the file with room for it)
+// Music of every format fed for a while, a short QOA file looping many times over, and an
+// 8-bit WAV decoded to 16 bits first: memcheck runs this too
 TEST(streamed, everyformatfeedsitsstream) {
     soundtest::server pulse;
     ASSERT_TRUE(pulse.ready());
