@@ -4,6 +4,14 @@
 #include <emscripten/emscripten.h>  // Required for: emscripten_run_script(), emscripten_run_script_int()
 #endif
 
+#if !defined(__EMSCRIPTEN__)
+#include <semaphore.h>  // Required for: sem_t, sem_init(), sem_post(), sem_wait()
+
+#include <atomic>  // Required for: std::atomic
+#include <cerrno>  // Required for: errno, EINTR
+#include <thread>  // Required for: std::thread, std::this_thread::yield()
+#endif
+
 #include <algorithm>      // Required for: std::clamp(), std::find()
 #include <cmath>          // Required for: std::isnan()
 #include <crier/term>     // Required for: crier::warning()
@@ -13,6 +21,8 @@
 #include <string_view>    // Required for: std::string_view
 #include <orrery/assets>  // Required for: orrery::assets
 #include <orrery/audio>
+#include <orrery/clock>   // Required for: orrery::counter()
+#include <orrery/program>  // Required for: orrery::CPUCLOCK
 
 #include "assets/soundcheck.h"  // Required for: orrery::soundcheck::examine()
 #include "base/files.h"          // Required for: orrery::files::read(), orrery::files::complain()
@@ -23,6 +33,126 @@ using orrery::effect;
 using orrery::track;
 
 constexpr int WAVDECODER = 1;  // raylib's Music::ctxType of a WAV file's decoder
+
+// A call that takes raylib's audio lock, which the device's thread holds while it mixes
+struct command {
+    enum kind : uint8_t { PLAY, STOP, PAUSE, RESUME, VOLUME, MUSICPLAY, MUSICSTOP, MUSICPAUSE, MUSICRESUME,
+                          MUSICVOLUME, FEED };
+    kind what = PLAY;
+    Sound sound{};
+    Music music{};
+    float volume = 1, pitch = 1, pan = 0;
+};
+
+void apply(const command& c) {
+    switch (c.what) {
+        case command::PLAY:
+            SetSoundVolume(c.sound, c.volume);
+            SetSoundPitch(c.sound, c.pitch);
+            SetSoundPan(c.sound, c.pan);
+            PlaySound(c.sound);
+            break;
+        case command::STOP:
+            StopSound(c.sound);
+            break;
+        case command::PAUSE:
+            PauseSound(c.sound);
+            break;
+        case command::RESUME:
+            ResumeSound(c.sound);
+            break;
+        case command::VOLUME:
+            SetSoundVolume(c.sound, c.volume);
+            break;
+        case command::MUSICPLAY:
+            SetMusicVolume(c.music, c.volume);
+            PlayMusicStream(c.music);
+            break;
+        case command::MUSICSTOP:
+            StopMusicStream(c.music);
+            break;
+        case command::MUSICPAUSE:
+            PauseMusicStream(c.music);
+            break;
+        case command::MUSICRESUME:
+            ResumeMusicStream(c.music);
+            break;
+        case command::MUSICVOLUME:
+            SetMusicVolume(c.music, c.volume);
+            break;
+        case command::FEED:
+            UpdateMusicStream(c.music);
+            break;
+    }
+}
+
+// The mixer's hand: every call that takes raylib's audio lock is handed to a thread of its
+// own through a ring that neither side locks, so a frame never waits while the device's
+// thread mixes (3.9 ms at worst, measured). The ring keeps the calls' order; what must see
+// them all made first (freeing a sound) waits for the hand. A browser has no threads here:
+// each call is made at once, and its audio has no lock to wait on
+class hand {
+public:
+#if defined(__EMSCRIPTEN__)
+    void start() {}
+    void stop() {}
+    void give(const command& c) { apply(c); }
+    void wait() {}
+#else
+    hand() { (void)sem_init(&wake, 0, 0); }
+    ~hand() {
+        stop();
+        (void)sem_destroy(&wake);
+    }
+    hand(const hand&) = delete;
+    hand& operator=(const hand&) = delete;
+    void start() {
+        if (worker.joinable()) return;
+        quitting = false;
+        worker = std::thread([this] { run(); });
+    }
+    void stop() {
+        if (!worker.joinable()) return;
+        quitting = true;
+        (void)sem_post(&wake);
+        worker.join();
+    }
+    void give(const command& c) {
+        if (!worker.joinable()) return apply(c);
+        const uint32_t g = given.load(std::memory_order_relaxed);
+        // Full only if the hand has been held up for a thousand calls: it catches up
+        while (g - applied.load(std::memory_order_acquire) >= SIZE) std::this_thread::yield();
+        ring[g % SIZE] = c;
+        given.store(g + 1, std::memory_order_release);
+        (void)sem_post(&wake);
+    }
+    // Until every call given has been made
+    void wait() {
+        while (applied.load(std::memory_order_acquire) != given.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+    }
+
+private:
+    static constexpr uint32_t SIZE = 1024;
+    command ring[SIZE];
+    std::atomic<uint32_t> given{0}, applied{0};
+    std::atomic<bool> quitting{false};
+    sem_t wake{};  // Posted once a call: it never blocks the frame
+    std::thread worker;
+
+    void run() {
+        for (;;) {
+            while (sem_wait(&wake) != 0 && errno == EINTR) {}
+            const uint32_t g = given.load(std::memory_order_acquire);
+            for (uint32_t a = applied.load(std::memory_order_relaxed); a != g; a++) {
+                apply(ring[a % SIZE]);
+                applied.store(a + 1, std::memory_order_release);
+            }
+            if (quitting) return;
+        }
+    }
+#endif
+};
 
 // What the mixer knows: whether the device is there, the buses, and what the store loaded
 struct bus {
@@ -42,6 +172,7 @@ struct mixer {
     bool pauseonfocus = false;
     bool unfocused = false;                   // Everything held for a lost focus
     std::map<std::string, size_t> refused;  // What the decoders refused, by "sound:" or "music:" and path
+    hand calls;                               // Every call that takes raylib's audio lock
 };
 
 mixer& the() {
@@ -62,7 +193,27 @@ void applymaster() {
     SetMasterVolume(m.muted ? 0 : m.volume);
 }
 
-void applytrack(const track& t) { SetMusicVolume(t.stream, t.fade * gain(t.bus)); }
+void give(command::kind what, const Sound& sound, float volume = 1, float pitch = 1, float pan = 0) {
+    command c;
+    c.what = what, c.sound = sound, c.volume = volume, c.pitch = pitch, c.pan = pan;
+    the().calls.give(c);
+}
+void give(command::kind what, const Music& music, float volume = 1) {
+    command c;
+    c.what = what, c.music = music, c.volume = volume;
+    the().calls.give(c);
+}
+
+void applytrack(const track& t) { give(command::MUSICVOLUME, t.stream, t.fade * gain(t.bus)); }
+
+// Seconds by the engine's counter, against which each copy's end is reckoned: asking raylib
+// whether a copy still sounds would take its lock
+double now() { return double(orrery::counter()) / double(int64_t(orrery::CPUCLOCK)); }
+
+// A copy sounds from the device's next period on, a few milliseconds after it is asked for
+constexpr double STARTDELAY = 0.05;
+
+bool sounding(const orrery::voice& v) { return !v.held && v.until > now(); }
 
 // Whether the device takes what the mixer plays: a browser holds the page's audio back
 // until the user's first gesture there
@@ -158,6 +309,7 @@ constexpr size_t QOAPADDING = 8 + 16 * orrery::MAXSOUNDCHANNELS + 256 * 8 * orre
 // aliases would share one copy of the samples, but UnloadSoundAlias leaves each alias's
 // resampling cache behind (64 bytes a copy, every time)
 void makevoices(effect& fx, int32_t count) {
+    the().calls.wait();
     for (orrery::voice& v : fx.voices) UnloadSound(v.sound);
     fx.voices.clear();
     fx.next = 0;
@@ -178,6 +330,7 @@ bool orrery::audio::open() {
         return false;
     }
     m.state = device::open;
+    m.calls.start();
     applymaster();
 #if defined(__EMSCRIPTEN__)
     // miniaudio resumes the page's audio at a click or a tap: a key is a gesture too
@@ -197,6 +350,7 @@ void orrery::audio::close() {
     // raylib's device leaves its buffers behind: freed after it they would lock a mutex gone
     while (!m.effects.empty()) unload(m.effects.back());
     while (!m.tracks.empty()) unload(m.tracks.back());
+    m.calls.stop();
     CloseAudioDevice();
     m.state = device::unopened;
     m.unfocused = false;
@@ -221,7 +375,7 @@ void reapply(int32_t b) {
     if (b == orrery::MASTER) return applymaster();
     for (effect* fx : m.effects) {
         for (const orrery::voice& v : fx->voices) {
-            if (v.bus == b) SetSoundVolume(v.sound, v.volume * gain(b));
+            if (v.bus == b) give(command::VOLUME, v.sound, v.volume * gain(b));
         }
     }
     for (track* t : m.tracks) {
@@ -252,7 +406,7 @@ void orrery::audio::play(effect* fx, float pitch, float pan, int32_t b, float vo
     // The first copy at rest, else the one that has sounded longest
     size_t pick = size_t(fx->next);
     for (size_t i = 0; i < fx->voices.size(); i++) {
-        if (!IsSoundPlaying(fx->voices[i].sound)) {
+        if (!fx->voices[i].held && !sounding(fx->voices[i])) {
             pick = i;
             break;
         }
@@ -262,18 +416,19 @@ void orrery::audio::play(effect* fx, float pitch, float pan, int32_t b, float vo
     v.bus = b;
     v.volume = volume > 0 ? std::min(volume, 1.0f) : 0;  // NaN too is silence
     v.held = false;
-    SetSoundVolume(v.sound, v.volume * gain(b));
     // raylib divides the device's rate by the pitch and keeps the result in 32 bits
-    SetSoundPitch(v.sound, std::isnan(pitch) ? 1 : std::clamp(pitch, MINPITCH, MAXPITCH));
-    SetSoundPan(v.sound, pan);
-    PlaySound(v.sound);
+    const float held = std::isnan(pitch) ? 1 : std::clamp(pitch, MINPITCH, MAXPITCH);
+    const Sound& s = v.sound;
+    v.until = now() + STARTDELAY + double(s.frameCount) / double(s.stream.sampleRate) / double(held);
+    give(command::PLAY, s, v.volume * gain(b), held, pan);
 }
 
 void orrery::audio::stop(effect* fx) {
     if (fx == nullptr || !ready()) return;
     for (voice& v : fx->voices) {
-        StopSound(v.sound);
+        give(command::STOP, v.sound);
         v.held = false;
+        v.until = 0;
     }
 }
 
@@ -285,7 +440,7 @@ void orrery::audio::setvoices(effect* fx, int32_t count) {
 bool orrery::audio::playing(const effect* fx) {
     if (fx == nullptr || !ready()) return false;
     return std::any_of(fx->voices.begin(), fx->voices.end(),
-                       [](const voice& v) { return v.held || IsSoundPlaying(v.sound); });
+                       [](const voice& v) { return v.held || sounding(v); });
 }
 
 void orrery::audio::playmusic(track* music, float seconds) {
@@ -307,7 +462,7 @@ void orrery::audio::playmusic(track* music, float seconds) {
     // Every slot fading out still: the oldest gives way at once
     if (slot == std::end(m.sounding)) {
         slot = std::begin(m.sounding);
-        StopMusicStream((*slot)->stream);
+        give(command::MUSICSTOP, (*slot)->stream);
         (*slot)->playing = false;
     }
     *slot = music;
@@ -317,8 +472,7 @@ void orrery::audio::playmusic(track* music, float seconds) {
     music->playing = true;
     music->held = false;
     music->stream.looping = true;
-    applytrack(*music);
-    PlayMusicStream(music->stream);
+    give(command::MUSICPLAY, music->stream, music->fade * gain(music->bus));
 }
 
 void orrery::audio::stopmusic(track* music, float seconds) {
@@ -328,7 +482,7 @@ void orrery::audio::stopmusic(track* music, float seconds) {
         music->rate = 1 / seconds;
         return;
     }
-    StopMusicStream(music->stream);
+    give(command::MUSICSTOP, music->stream);
     music->playing = false;
     music->held = false;
     release(music);
@@ -350,11 +504,14 @@ void hold(bool held) {
     m.unfocused = held;
     for (effect* fx : m.effects) {
         for (orrery::voice& v : fx->voices) {
-            if (held && IsSoundPlaying(v.sound)) {
-                PauseSound(v.sound);
+            // While held, `until` keeps what was left to play
+            if (held && sounding(v)) {
+                give(command::PAUSE, v.sound);
+                v.until -= now();
                 v.held = true;
             } else if (!held && v.held) {
-                ResumeSound(v.sound);
+                give(command::RESUME, v.sound);
+                v.until += now();
                 v.held = false;
             }
         }
@@ -362,11 +519,7 @@ void hold(bool held) {
     for (track* t : m.sounding) {
         if (t == nullptr || t->held == held) continue;
         t->held = held;
-        if (held) {
-            PauseMusicStream(t->stream);
-        } else {
-            ResumeMusicStream(t->stream);
-        }
+        give(held ? command::MUSICPAUSE : command::MUSICRESUME, t->stream);
     }
 }
 
@@ -381,7 +534,7 @@ void orrery::audio::update(float seconds) {
     if (away || !running()) return;
     for (track* t : m.sounding) {
         if (t == nullptr) continue;
-        UpdateMusicStream(t->stream);
+        give(command::FEED, t->stream);
         if (t->fade == t->target) continue;
         const float step = t->rate * seconds;
         t->fade =
@@ -407,6 +560,7 @@ void orrery::audio::unload(track* music) {
     release(music);
     music->playing = false;
     if (music->stream.ctxData == nullptr) return;
+    the().calls.wait();
     // raylib closes a WAV file's decoder but never frees it (408 bytes a track)
     void* decoder = music->stream.ctxData;
     const bool wav = music->stream.ctxType == WAVDECODER;
