@@ -3,7 +3,7 @@
 // header field can size an allocation past the file, the store's caps or 32 bits
 #include "assets/soundcheck.h"
 
-#include <algorithm>      // Required for: std::any_of(), std::min(), std::max(), std::clamp()
+#include <algorithm>      // Required for: std::any_of(), std::min(), std::max(), std::clamp(), std::fill_n()
 #include <cstdint>        // Required for: INT32_MIN, INT32_MAX, UINT64_MAX
 #include <cmath>          // Required for: std::floor(), std::exp(), std::log(), std::pow(), std::isnan(), std::round()
 #include <cstring>        // Required for: std::memcmp(), std::memcpy()
@@ -194,6 +194,28 @@ int64_t lookup1values(int64_t entries, int64_t dimensions) {
     return r;
 }
 
+// A book's Huffman code built leaf by leaf as stb_vorbis builds it: lengths that no prefix
+// code has make it refuse the file, and leak what it allocated for a sparse book
+constexpr uint8_t NOCODE = 255;
+
+bool prefixcode(const std::vector<uint8_t>& length) {
+    uint32_t available[32] = {};
+    size_t first = 0;
+    while (first < length.size() && length[first] == NOCODE) first++;
+    if (first == length.size()) return true;
+    for (int i = 1; i <= length[first]; i++) available[i] = 1u << (32 - i);
+    for (size_t i = first + 1; i < length.size(); i++) {
+        if (length[i] == NOCODE) continue;
+        int z = length[i];
+        while (z > 0 && available[z] == 0) --z;
+        if (z == 0) return false;
+        const uint32_t leaf = available[z];
+        available[z] = 0;
+        for (int y = length[i]; y > z; --y) available[y] = leaf + (1u << (32 - y));
+    }
+    return true;
+}
+
 // The setup header as stb_vorbis walks it up to its residues: every codebook's entries and
 // lookup table, every floor, every residue's classification book, each costed as stb_vorbis
 // allocates it
@@ -207,21 +229,28 @@ const char* vorbissetup(const bytes& packet) {
         const int64_t dims = r.get(16), count = r.get(24);
         if (dims == 0 && count != 0) return "cannot be decoded";
         entries[size_t(i)] = count, dimensions[size_t(i)] = dims;
+        // Lengths, codewords, the sorted codewords and values each a word an entry
+        cost += count * 17;
+        if (cost > MAXVORBISSETUP) return "larger than the store decodes";
+        std::vector<uint8_t> lengths(static_cast<size_t>(count), NOCODE);
         if (r.get(1) != 0) {
             int64_t current = 0, length = r.get(5) + 1;
             while (current < count && !r.over) {
                 const int64_t n = r.get(ilog(count - current));
                 if (length >= 32 || current + n > count) return "cannot be decoded";
+                std::fill_n(lengths.begin() + current, n, uint8_t(length));
                 current += n, length++;
             }
         } else {
             const bool sparse = r.get(1) != 0;
             for (int64_t j = 0; j < count && !r.over; j++) {
-                if ((!sparse || r.get(1) != 0) && r.get(5) + 1 == 32) return "cannot be decoded";
+                if (sparse && r.get(1) == 0) continue;
+                lengths[size_t(j)] = uint8_t(r.get(5) + 1);
+                if (lengths[size_t(j)] == 32) return "cannot be decoded";
             }
         }
-        // Lengths, codewords, the sorted codewords and values each a word an entry
-        cost += count * 17;
+        if (r.over) return "truncated";
+        if (!prefixcode(lengths)) return "cannot be decoded";
         const uint32_t lookup = r.get(4);
         if (lookup > 2) return "cannot be decoded";
         if (lookup != 0) {
