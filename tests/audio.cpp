@@ -8,8 +8,8 @@
 #include <chrono>         // Required for: std::chrono::steady_clock
 #include <cmath>          // Required for: std::sqrt()
 #include <cstdarg>        // Required for: va_list
-#include <cstring>        // Required for: std::strstr()
 #include <cstdlib>        // Required for: std::system()
+#include <cstring>        // Required for: std::strstr()
 #include <fstream>        // Required for: std::ofstream
 #include <orrery/assets>  // Required for: orrery::assets
 #include <orrery/audio>   // Required for: orrery::audio
@@ -433,8 +433,16 @@ TEST_F(heard, badfilesareonelineandsilence) {
         {"claims2to31.ogg", claiming(ogg, uint64_t(1) << 31), "truncated"},
         {"comments.ogg", vorbisof(badmapping(), 0x7FFFFFFF), "truncated"},
         {"codebook.ogg",
-         vorbisof(bitwriter{}.put(0, 8).put(0x564342, 24).put(1, 16).put(0xFFFFFF, 24).put(1, 1).put(0, 5)
-                      .put(0xFFFFFF, 24).put(0, 4).bytes),
+         vorbisof(bitwriter{}
+                      .put(0, 8)
+                      .put(0x564342, 24)
+                      .put(1, 16)
+                      .put(0xFFFFFF, 24)
+                      .put(1, 1)
+                      .put(0, 5)
+                      .put(0xFFFFFF, 24)
+                      .put(0, 4)
+                      .bytes),
          "larger than the store decodes"},
         // qoa writes a frame's 5120 samples where the header's count leaves room for 100
         {"qoaover.qoa",
@@ -503,7 +511,8 @@ TEST_F(heard, afailedfileisremembered) {
 TEST_F(heard, aneffectlongerthanthecapisrefusedandstreams) {
     const int64_t frames = int64_t(MAXSOUNDSECONDS + 1) * MINSOUNDRATE;
     const std::string path = pulse.folder + "/long.wav";
-    std::ofstream(path, std::ios::binary) << wavof(fmtof(1, 1, MINSOUNDRATE, 1, 8), std::string(size_t(frames), '\x80'));
+    std::ofstream(path, std::ios::binary)
+        << wavof(fmtof(1, 1, MINSOUNDRATE, 1, 8), std::string(size_t(frames), '\x80'));
     testing::internal::CaptureStdout();
     EXPECT_EQ(store.sound(path), store.placeholdersound());
     const std::string said = testing::internal::GetCapturedStdout();
@@ -514,13 +523,20 @@ TEST_F(heard, aneffectlongerthanthecapisrefusedandstreams) {
 // Every kind of sample a WAV holds sounds as an effect and as music: raylib streams 16, 24
 // and 32 bits only, and the rest are decoded to 16 bits first
 TEST_F(heard, everykindofwavsoundsandstreams) {
-    const char* const kinds[] = {"-e unsigned-integer -b 8", "-e signed-integer -b 24", "-e signed-integer -b 32",
-                                 "-e floating-point -b 32",  "-e floating-point -b 64", "-e a-law",
-                                 "-e u-law",                 "-e ima-adpcm",            "-e ms-adpcm"};
+    const char* const kinds[] = {"-e unsigned-integer -b 8",
+                                 "-e signed-integer -b 24",
+                                 "-e signed-integer -b 32",
+                                 "-e floating-point -b 32",
+                                 "-e floating-point -b 64",
+                                 "-e a-law",
+                                 "-e u-law",
+                                 "-e ima-adpcm",
+                                 "-e ms-adpcm"};
     int n = 0;
     for (const char* kind : kinds) {
         const std::string path = pulse.folder + "/kind" + std::to_string(n++) + ".wav";
-        const std::string command = "sox -n -r 44100 -c 1 " + std::string(kind) + " " + path + " synth 0.5 sine 440 vol 0.5";
+        const std::string command =
+            "sox -n -r 44100 -c 1 " + std::string(kind) + " " + path + " synth 0.5 sine 440 vol 0.5";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         for (bool music : {false, true}) {
             effect* fx = music ? nullptr : store.sound(path);
@@ -555,8 +571,9 @@ TEST(streamed, everyformatfeedsitsstream) {
         UnloadWave(w);
         const std::string eight = pulse.folder + "/eight.wav";
         ASSERT_EQ(std::system(("sox " + wav + " -e unsigned-integer -b 8 " + eight).c_str()), 0);
-        for (const std::string& path : {wav, eight, pulse.folder + "/tone.qoa", tone(pulse.folder, "tone.ogg", 440, 0.5, 0.1),
-                                        tone(pulse.folder, "tone.mp3", 440, 0.5, 0.1)}) {
+        for (const std::string& path :
+             {wav, eight, pulse.folder + "/tone.qoa", tone(pulse.folder, "tone.ogg", 440, 0.5, 0.1),
+              tone(pulse.folder, "tone.mp3", 440, 0.5, 0.1)}) {
             track* t = store.music(path);
             ASSERT_NE(t, store.placeholdermusic()) << path;
             audio::playmusic(t);

@@ -271,7 +271,8 @@ const badfile BAD[] = {
     {"negativeseed", "orrery replay 1\nseed -3\n", "2: the second line is \"seed N\""},
     {"extra", "orrery replay 1\nseed 3\ntick 1\nunfocused now\n", "4: unfocused: unfocused takes nothing"},
     // strtol stops at the NUL: the field would read as 97
-    {"nul", std::string_view("orrery replay 1\nseed 3\ntick 1\nchar 97\0xyz\n", 42), "4: a NUL byte in the line"},
+    {"nul", std::string_view("orrery replay 1\nseed 3\ntick 1\nchar 97\0xyz\n", 42),
+     "4: a NUL byte in the line"},
 };
 
 TEST(replayfile, abadfileisrefusedbyitsnamelineandreason) {

@@ -462,7 +462,8 @@ TEST_F(settingsfile, aslotlargerthanasaveisrefusedunread) {
         EXPECT_EQ(state, orrery::savefile::UNREADABLE) << size;
         EXPECT_LT(residentbytes() - before, 16L << 20) << size;
         EXPECT_EQ(got, "");
-        EXPECT_NE(said.find("cannot read the save " + slot.path + ": larger than a save can be"), std::string::npos)
+        EXPECT_NE(said.find("cannot read the save " + slot.path + ": larger than a save can be"),
+                  std::string::npos)
             << said;
     }
 }

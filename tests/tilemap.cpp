@@ -1,8 +1,8 @@
 // Tiled's maps loaded in every encoding and format, their objects and properties, bad maps,
 // and the solid tiles queried and swept against; no window needed
 #include <raylib.h>
-#include <zlib.h>
 #include <sys/stat.h>  // Required for: mkfifo()
+#include <zlib.h>
 #include <zstd.h>
 
 #include <algorithm>

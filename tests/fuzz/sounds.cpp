@@ -17,10 +17,11 @@ void startserver() {
     folder = soundtest::scratch();
     soundtest::pointat(folder);
     setenv("HOME", folder.c_str(), 1);
-    server = soundtest::start({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=10", "--disable-shm=yes",
-                               "--log-level=error", "-L", "module-null-sink sink_name=orrery", "-L",
-                               "module-native-protocol-unix"});
-    if (server > 0) (void)soundtest::waitfor([] { return soundtest::filesize(folder + "/pulse/native") >= 0; });
+    server = soundtest::start({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=10",
+                               "--disable-shm=yes", "--log-level=error", "-L",
+                               "module-null-sink sink_name=orrery", "-L", "module-native-protocol-unix"});
+    if (server > 0)
+        (void)soundtest::waitfor([] { return soundtest::filesize(folder + "/pulse/native") >= 0; });
     std::atexit([] {
         orrery::audio::close();
         soundtest::end(server);

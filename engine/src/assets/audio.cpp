@@ -18,14 +18,14 @@
 #include <cstring>        // Required for: std::strcmp()
 #include <functional>     // Required for: std::hash
 #include <map>            // Required for: std::map
-#include <string_view>    // Required for: std::string_view
 #include <orrery/assets>  // Required for: orrery::assets
 #include <orrery/audio>
-#include <orrery/clock>   // Required for: orrery::counter()
+#include <orrery/clock>    // Required for: orrery::counter()
 #include <orrery/program>  // Required for: orrery::CPUCLOCK
+#include <string_view>     // Required for: std::string_view
 
 #include "assets/soundcheck.h"  // Required for: orrery::soundcheck::examine()
-#include "base/files.h"          // Required for: orrery::files::read(), orrery::files::complain()
+#include "base/files.h"         // Required for: orrery::files::read(), orrery::files::complain()
 
 namespace {
 
@@ -36,8 +36,19 @@ constexpr int WAVDECODER = 1;  // raylib's Music::ctxType of a WAV file's decode
 
 // A call that takes raylib's audio lock, which the device's thread holds while it mixes
 struct command {
-    enum kind : uint8_t { PLAY, STOP, PAUSE, RESUME, VOLUME, MUSICPLAY, MUSICSTOP, MUSICPAUSE, MUSICRESUME,
-                          MUSICVOLUME, FEED };
+    enum kind : uint8_t {
+        PLAY,
+        STOP,
+        PAUSE,
+        RESUME,
+        VOLUME,
+        MUSICPLAY,
+        MUSICSTOP,
+        MUSICPAUSE,
+        MUSICRESUME,
+        MUSICVOLUME,
+        FEED
+    };
     kind what = PLAY;
     Sound sound{};
     Music music{};
@@ -142,7 +153,8 @@ private:
 
     void run() {
         for (;;) {
-            while (sem_wait(&wake) != 0 && errno == EINTR) {}
+            while (sem_wait(&wake) != 0 && errno == EINTR) {
+            }
             const uint32_t g = given.load(std::memory_order_acquire);
             for (uint32_t a = applied.load(std::memory_order_relaxed); a != g; a++) {
                 apply(ring[a % SIZE]);
@@ -170,9 +182,9 @@ struct mixer {
     std::vector<track*> tracks;               // Every track the store holds
     track* sounding[orrery::MAXTRACKS] = {};  // Playing or fading, fed each frame
     bool pauseonfocus = false;
-    bool unfocused = false;                   // Everything held for a lost focus
+    bool unfocused = false;                 // Everything held for a lost focus
     std::map<std::string, size_t> refused;  // What the decoders refused, by "sound:" or "music:" and path
-    hand calls;                               // Every call that takes raylib's audio lock
+    hand calls;                             // Every call that takes raylib's audio lock
 };
 
 mixer& the() {

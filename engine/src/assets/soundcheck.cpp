@@ -3,12 +3,13 @@
 // header field can size an allocation past the file, the store's caps or 32 bits
 #include "assets/soundcheck.h"
 
-#include <algorithm>      // Required for: std::any_of(), std::min(), std::max(), std::clamp(), std::fill_n()
+#include <algorithm>  // Required for: std::any_of(), std::min(), std::max(), std::clamp(), std::fill_n()
+#include <cmath>  // Required for: std::floor(), std::exp(), std::log(), std::pow(), std::isnan(), std::round()
+#include <cstddef>        // Required for: std::ptrdiff_t
 #include <cstdint>        // Required for: INT32_MIN, INT32_MAX, UINT64_MAX
-#include <cmath>          // Required for: std::floor(), std::exp(), std::log(), std::pow(), std::isnan(), std::round()
 #include <cstring>        // Required for: std::memcmp(), std::memcpy()
-#include <orrery/audio>   // Required for: MINSOUNDRATE, MAXSOUNDRATE, MAXSOUNDCHANNELS, MAXSOUNDSECONDS
 #include <orrery/assets>  // Required for: MAXFILESIZE
+#include <orrery/audio>   // Required for: MINSOUNDRATE, MAXSOUNDRATE, MAXSOUNDCHANNELS, MAXSOUNDSECONDS
 
 namespace {
 
@@ -33,12 +34,13 @@ bool at(const bytes& b, size_t offset, const char* magic, size_t n) {
 
 // The bounds every format shares: a rate a device plays, channels the mixer takes, and a
 // length that fits raylib's counts (and, for an effect decoded whole, the store's cap)
-const char* bounds(verdict& v, bool streamed) {
+const char* bounds(const verdict& v, bool streamed) {
     if (v.rate < orrery::MINSOUNDRATE || v.rate > orrery::MAXSOUNDRATE) return "rate out of range";
     if (v.channels < 1 || v.channels > orrery::MAXSOUNDCHANNELS) return "too many channels";
     if (v.frames <= 0) return "no samples";
     if (v.frames * v.channels > MAXSTREAMSAMPLES) return "longer than the store plays";
-    if (!streamed && v.frames > int64_t(orrery::MAXSOUNDSECONDS) * v.rate) return "longer than an effect may be";
+    if (!streamed && v.frames > int64_t(orrery::MAXSOUNDSECONDS) * v.rate)
+        return "longer than an effect may be";
     return nullptr;
 }
 
@@ -46,7 +48,8 @@ const char* bounds(verdict& v, bool streamed) {
 // int: a stream whose step would pass 2^26 overflows there, so it is refused first. A block's
 // header sets each channel's step; its bytes then hold a nibble for each channel in turn
 bool msadpcmsteps(const unsigned char* data, uint64_t size, uint64_t align, uint64_t channels) {
-    static const int64_t adapt[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
+    static const int64_t adapt[16] = {230, 230, 230, 230, 307, 409, 512, 614,
+                                      768, 614, 512, 409, 307, 230, 230, 230};
     constexpr int64_t MOSTSTEP = int64_t(1) << 26;
     for (uint64_t block = 0; block < size; block += align) {
         const uint64_t end = std::min(size, block + align), header = 7 * channels;
@@ -112,7 +115,8 @@ const char* wav(const bytes& b, verdict& v, bool streamed) {
             if (!format) return "cannot be decoded";
             if (size == 0) return "no samples";
             // PCM, MS ADPCM, float, A-law, mu-law, IMA ADPCM
-            if (tag != 1 && tag != 2 && tag != 3 && tag != 6 && tag != 7 && tag != 0x11) return "unsupported format";
+            if (tag != 1 && tag != 2 && tag != 3 && tag != 6 && tag != 7 && tag != 0x11)
+                return "unsupported format";
             if (v.channels == 0 || v.rate == 0) return "cannot be decoded";
             if (v.channels > orrery::MAXSOUNDCHANNELS) return "too many channels";
             const uint64_t ch = uint64_t(v.channels);
@@ -124,7 +128,8 @@ const char* wav(const bytes& b, verdict& v, bool streamed) {
                 if (ch > 2 || bits != 4 || align <= header) return "cannot be decoded";
                 const uint64_t blocks = (size + align - 1) / align;
                 if (blocks * header > size) return "truncated";
-                const uint64_t counted = (size - blocks * (tag == 2 ? 6 : 4) * ch) * 2 / ch + (tag == 2 ? 0 : blocks);
+                const uint64_t counted =
+                    (size - blocks * (tag == 2 ? 6 : 4) * ch) * 2 / ch + (tag == 2 ? 0 : blocks);
                 // dr_wav may believe MS ADPCM's fact chunk: never more than the blocks hold
                 if (tag == 2 && fact > counted + blocks * 2) return "truncated";
                 v.frames = int64_t(std::max(fact, counted));
@@ -140,7 +145,8 @@ const char* wav(const bytes& b, verdict& v, bool streamed) {
                 // raylib streams 16, 24 and 32 bits and reads nothing of the rest
                 v.convert = streamed && bits != 16 && bits != 24 && bits != 32;
             }
-            if (v.convert && v.frames * v.channels * 2 > orrery::MAXFILESIZE) return "longer than the store plays";
+            if (v.convert && v.frames * v.channels * 2 > orrery::MAXFILESIZE)
+                return "longer than the store plays";
             return bounds(v, streamed);
         }
         chunk = body + size_t(size) + (size & 1);
@@ -171,7 +177,7 @@ public:
 
 private:
     const bytes& p;
-    uint64_t bit = 7 * 8;  // Past the packet type and "vorbis"
+    uint64_t bit = 56;  // Past the packet type and "vorbis", seven bytes
 };
 
 int ilog(int64_t n) {
@@ -186,7 +192,9 @@ int64_t lookup1values(int64_t entries, int64_t dimensions) {
     if (entries == 0 || dimensions == 0) return -1;
     const float l = float(std::log(double(float(entries))));
     auto r = int64_t(std::floor(std::exp(double(l / float(dimensions)))));
-    const auto power = [dimensions](int64_t base) { return std::pow(double(float(base)), double(dimensions)); };
+    const auto power = [dimensions](int64_t base) {
+        return std::pow(double(float(base)), double(dimensions));
+    };
     if (power(r + 1) > double(INT32_MAX) || power(r) > double(INT32_MAX)) return -1;
     if (std::floor(power(r + 1)) <= double(entries)) ++r;
     if (power(r + 1) <= double(entries)) return -1;
@@ -329,7 +337,8 @@ const char* ogg(const bytes& b, verdict& v, bool streamed) {
     for (size_t page = 0;;) {
         if (page + 27 > b.size()) return "truncated";
         if (!at(b, page, "OggS", 4)) return "cannot be decoded";
-        if (little32(&b[page + 14]) != little32(&b[14])) return "unsupported format";  // Chained or multiplexed
+        if (little32(&b[page + 14]) != little32(&b[14]))
+            return "unsupported format";  // Chained or multiplexed
         const size_t segments = b[page + 26];
         if (page + 27 + segments > b.size()) return "truncated";
         size_t body = 0;
@@ -447,23 +456,24 @@ const char* mp3(const bytes& b, verdict& v, bool streamed) {
 // int qoa keeps it in: each channel's predictor starts from the weights the frame gives, and
 // hostile ones overflow it
 bool qoasums(const unsigned char* frame, int64_t channels, int64_t samples) {
-    static const int64_t scale[16] = {1, 7, 21, 45, 84, 138, 211, 304, 421, 562, 731, 928, 1157, 1419, 1715, 2048};
+    static const int64_t scale[16] = {1,   7,   21,  45,  84,   138,  211,  304,
+                                      421, 562, 731, 928, 1157, 1419, 1715, 2048};
     static const double steps[8] = {0.75, -0.75, 2.5, -2.5, 4.5, -4.5, 7, -7};
     const auto fits = [](int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
     int64_t history[8][4], weights[8][4];
     const unsigned char* p = frame + 8;
     for (int64_t c = 0; c < channels; c++, p += 16) {
         for (int i = 0; i < 4; i++) {
-            history[c][i] = int16_t(big16(p + 2 * i));
-            weights[c][i] = int16_t(big16(p + 8 + 2 * i));
+            history[c][i] = int16_t(big16(p + 2 * std::ptrdiff_t(i)));
+            weights[c][i] = int16_t(big16(p + 8 + 2 * std::ptrdiff_t(i)));
         }
     }
-    for (int64_t at = 0; at < samples; at += 20) {
+    for (int64_t first = 0; first < samples; first += 20) {
         for (int64_t c = 0; c < channels; c++, p += 8) {
             uint64_t slice = uint64_t(big32(p)) << 32 | big32(p + 4);
             const int64_t factor = scale[slice >> 60];
             slice <<= 4;
-            for (int64_t k = at; k < std::min(at + 20, samples); k++, slice <<= 3) {
+            for (int64_t k = first; k < std::min(first + 20, samples); k++, slice <<= 3) {
                 int64_t predicted = 0;
                 for (int i = 0; i < 4; i++) {
                     const int64_t term = weights[c][i] * history[c][i];
@@ -471,7 +481,8 @@ bool qoasums(const unsigned char* frame, int64_t channels, int64_t samples) {
                     predicted += term;
                 }
                 const auto residual = int64_t(std::round(double(factor) * steps[slice >> 61]));
-                const int64_t sample = std::clamp((predicted >> 13) + residual, int64_t(-32768), int64_t(32767));
+                const int64_t sample =
+                    std::clamp((predicted >> 13) + residual, int64_t(-32768), int64_t(32767));
                 for (int i = 0; i < 4; i++) {
                     weights[c][i] += history[c][i] < 0 ? -(residual >> 4) : residual >> 4;
                     if (!fits(weights[c][i])) return false;

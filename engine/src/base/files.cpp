@@ -64,7 +64,7 @@ int orrery::files::openwrite(const std::string& path, const char*& fault) {
     // O_TRUNC empties nothing but a regular file: a FIFO or a device is refused unharmed
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
-        fault = errno == EACCES ? "no write permission"
+        fault = errno == EACCES                       ? "no write permission"
                 : errno == ENOENT || errno == ENOTDIR ? "no such folder"
                                                       : openfault(errno);
         return -1;

@@ -401,13 +401,14 @@ void orrery::settings::take(entry& e, int32_t index, bool loud) {
     if (!ok) {
         if (!loud || hushed()) return;
         const std::string shown = v.size() > 40 ? std::string(v.substr(0, 40)) + "..." : std::string(v);
-        warn(index, std::string(keyof(l)) + ": \"" + shown + "\" is not " + KINDS[e.type == LIST ? TEXT : e.type] +
-                            ", the default stands");
+        warn(index, std::string(keyof(l)) + ": \"" + shown + "\" is not " +
+                        KINDS[e.type == LIST ? TEXT : e.type] + ", the default stands");
         return;
     }
     if (e.type == LIST) return;
     if (e.at >= 0 && loud && !hushed()) {
-        warn(index, std::string(keyof(l)) + " again (also on line " + std::to_string(e.at + 1) + "): this last one wins");
+        warn(index, std::string(keyof(l)) + " again (also on line " + std::to_string(e.at + 1) +
+                        "): this last one wins");
     }
     e.at = index;
     e.read = got;
@@ -467,7 +468,8 @@ void orrery::settings::read(std::string_view given, bool loud) {
         if (bad == GOOD) take(entries.find(key)->second, index, loud);
         if (bad == GOOD || !loud || hushed()) continue;
         const std::string k(key);
-        warn(index, bad == LONG    ? "longer than " + std::to_string(MAXSETTINGLINE) + " bytes, the line is passed over"
+        warn(index, bad == LONG
+                        ? "longer than " + std::to_string(MAXSETTINGLINE) + " bytes, the line is passed over"
                     : bad == NOTUTF8  ? "not UTF-8, the line is passed over"
                     : bad == NOEQUALS ? "not a key = value line, passed over"
                     : bad == NOKEY    ? "\"" + k + "\" is no key, the line is passed over"

@@ -32,7 +32,7 @@ struct reader {
     std::string file;
     bool failed = false;  // A fault that leaves nothing to load
 
-    int64_t tiles = 0;    // Cells every tile layer and chunk so far holds
+    int64_t tiles = 0;  // Cells every tile layer and chunk so far holds
 
     template <typename... A>
     void fault(const char* what, A... args) {
@@ -48,7 +48,8 @@ struct reader {
             tiles += cells;
             return true;
         }
-        fault("layer \"%s\": past the %lld tiles a whole map may hold", layer.c_str(), (long long)MAXMAPTILES);
+        fault("layer \"%s\": past the %lld tiles a whole map may hold", layer.c_str(),
+              (long long)MAXMAPTILES);
         return false;
     }
 };
