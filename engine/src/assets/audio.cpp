@@ -9,7 +9,8 @@
 
 #include <atomic>  // Required for: std::atomic
 #include <cerrno>  // Required for: errno, EINTR
-#include <thread>  // Required for: std::thread, std::this_thread::yield()
+#include <chrono>  // Required for: std::chrono::milliseconds
+#include <thread>  // Required for: std::thread, std::this_thread::yield(), std::this_thread::sleep_for()
 #endif
 
 #include <algorithm>      // Required for: std::clamp(), std::find()
@@ -134,8 +135,9 @@ public:
         // Full only if the hand has been held up for a thousand calls: it catches up
         while (g - applied.load(std::memory_order_acquire) >= SIZE) std::this_thread::yield();
         ring[g % SIZE] = c;
-        given.store(g + 1, std::memory_order_release);
-        (void)sem_post(&wake);
+        given.store(g + 1);
+        // No system call while the hand is about: waking a thread can hand it the frame's core
+        if (asleep.load()) (void)sem_post(&wake);
     }
     // Until every call given has been made
     void wait() {
@@ -145,22 +147,39 @@ public:
 
 private:
     static constexpr uint32_t SIZE = 1024;
+    // The hand looks at the ring each millisecond while calls come, and sleeps until the next
+    // one once none has come for a tenth of a second
+    static constexpr auto LOOK = std::chrono::milliseconds(1);
+    static constexpr int LOOKS = 100;
     command ring[SIZE];
     std::atomic<uint32_t> given{0}, applied{0};
-    std::atomic<bool> quitting{false};
-    sem_t wake{};  // Posted once a call: it never blocks the frame
+    std::atomic<bool> quitting{false}, asleep{false};
+    sem_t wake{};  // Posted only to wake the hand from its long sleep, or to end it
     std::thread worker;
 
     void run() {
-        for (;;) {
-            while (sem_wait(&wake) != 0 && errno == EINTR) {
-            }
+        for (int idle = 0;;) {
             const uint32_t g = given.load(std::memory_order_acquire);
-            for (uint32_t a = applied.load(std::memory_order_relaxed); a != g; a++) {
+            uint32_t a = applied.load(std::memory_order_relaxed);
+            idle = a == g ? idle + 1 : 0;
+            for (; a != g; a++) {
                 apply(ring[a % SIZE]);
                 applied.store(a + 1, std::memory_order_release);
             }
             if (quitting) return;
+            if (idle < LOOKS) {
+                std::this_thread::sleep_for(LOOK);
+                continue;
+            }
+            // Sequentially consistent with give(): a call given as the hand falls asleep is seen
+            // by the one or posted by the other
+            asleep.store(true);
+            if (given.load() == applied.load(std::memory_order_relaxed) && !quitting) {
+                while (sem_wait(&wake) != 0 && errno == EINTR) {
+                }
+            }
+            asleep.store(false);
+            idle = 0;
         }
     }
 #endif
