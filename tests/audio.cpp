@@ -211,6 +211,24 @@ TEST_F(heard, panandpitchperplay) {
     EXPECT_NEAR(soundtest::stat(s, soundtest::onset(s) + RATE / 40, RATE / 10).frequency, 880, 880 * 0.05);
 }
 
+// A pitch far past either end is held to it: raylib divides the device's rate by the pitch
+// into 32 bits, which such a pitch overflows or zeroes
+TEST_F(heard, extremepitchesareheldtotheirrange) {
+    effect* fx = store.sound(tone(pulse.folder, "tone.wav", 880, 0.5, 0.3));
+    struct row {
+        float pitch;
+        double hz;
+    };
+    for (const row& r : {row{1e30f, 880 * MAXPITCH}, row{1e-30f, 880 * MINPITCH}}) {
+        ASSERT_TRUE(pulse.record());
+        const auto s = around(0.8, [&] { audio::play(fx, r.pitch); });
+        audio::stop(fx);
+        const size_t start = soundtest::onset(s);
+        ASSERT_LT(start, s.size()) << r.pitch << ": silence";
+        EXPECT_NEAR(soundtest::stat(s, start + RATE / 40, RATE / 8).frequency, r.hz, r.hz * 0.05) << r.pitch;
+    }
+}
+
 TEST_F(heard, stoppingstopswithinaframe) {
     effect* fx = store.sound(tone(pulse.folder, "tone.wav", 440, 0.5, 2));
     // As long as it was let play, by the clock: a loaded machine may stretch the frames
