@@ -219,6 +219,9 @@ TEST_F(actions, inputshavedisplaynamesthatreadback) {
          "Pad Right trigger past 0"},
         {padaxis(GAMEPAD_AXIS_LEFT_X, 1, input::ANYPAD, 0.25f, -1), "Left stick →",
          "-Pad Left stick → past 0.25"},
+        // Six digits of %g would read back as another float
+        {padaxis(GAMEPAD_AXIS_LEFT_Y, 1, input::ANYPAD, 0.1234567f), "Left stick ↓",
+         "Pad Left stick ↓ past 0.1234567"},
         {orrery::wheel(1), "Wheel ↑", "Wheel ↑"},
         {orrery::wheel(-1, 1), "Wheel ←", "Wheel ←"},
     };

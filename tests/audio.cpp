@@ -7,7 +7,9 @@
 #include <algorithm>      // Required for: std::count()
 #include <chrono>         // Required for: std::chrono::steady_clock
 #include <cmath>          // Required for: std::sqrt()
+#include <cstdarg>        // Required for: va_list
 #include <cstdlib>        // Required for: std::system()
+#include <cstring>        // Required for: std::strstr()
 #include <fstream>        // Required for: std::ofstream
 #include <orrery/assets>  // Required for: orrery::assets
 #include <orrery/audio>   // Required for: orrery::audio
@@ -245,6 +247,24 @@ TEST_F(heard, panandpitchperplay) {
     EXPECT_NEAR(soundtest::stat(s, soundtest::onset(s) + RATE / 40, RATE / 10).frequency, 880, 880 * 0.05);
 }
 
+// A pitch far past either end is held to it: raylib divides the device's rate by the pitch
+// into 32 bits, which such a pitch overflows or zeroes
+TEST_F(heard, extremepitchesareheldtotheirrange) {
+    effect* fx = store.sound(tone(pulse.folder, "tone.wav", 880, 0.5, 0.3));
+    struct row {
+        float pitch;
+        double hz;
+    };
+    for (const row& r : {row{1e30f, 880 * MAXPITCH}, row{1e-30f, 880 * MINPITCH}}) {
+        ASSERT_TRUE(pulse.record());
+        const auto s = around(0.8, [&] { audio::play(fx, r.pitch); });
+        audio::stop(fx);
+        const size_t start = soundtest::onset(s);
+        ASSERT_LT(start, s.size()) << r.pitch << ": silence";
+        EXPECT_NEAR(soundtest::stat(s, start + RATE / 40, RATE / 8).frequency, r.hz, r.hz * 0.05) << r.pitch;
+    }
+}
+
 TEST_F(heard, stoppingstopswithinaframe) {
     effect* fx = store.sound(tone(pulse.folder, "tone.wav", 440, 0.5, 2));
     // As long as it was let play, by the clock: a loaded machine may stretch the frames
@@ -311,6 +331,129 @@ std::string readall(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+void put16(std::string& s, uint32_t v) {
+    s += char(v);
+    s += char(v >> 8);
+}
+void put32(std::string& s, uint32_t v) {
+    put16(s, v & 0xFFFF);
+    put16(s, v >> 16);
+}
+
+// A WAV of one fmt chunk of `fmt` bytes and a data chunk
+std::string wavof(const std::string& fmt, const std::string& data) {
+    std::string chunks = "fmt ";
+    put32(chunks, uint32_t(fmt.size()));
+    chunks += fmt + "data";
+    put32(chunks, uint32_t(data.size()));
+    chunks += data;
+    std::string h = "RIFF";
+    put32(h, uint32_t(4 + chunks.size()));
+    return h + "WAVE" + chunks;
+}
+
+std::string fmtof(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t align, uint16_t bits) {
+    std::string f;
+    put16(f, tag);
+    put16(f, channels);
+    put32(f, rate);
+    put32(f, rate * align);
+    put16(f, align);
+    put16(f, bits);
+    return f;
+}
+
+// Ogg's CRC-32: polynomial 0x04C11DB7, most significant bit first, over the page with its
+// checksum field zero
+uint32_t oggcrc(const std::string& page) {
+    uint32_t c = 0;
+    for (const char byte : page) {
+        c ^= uint32_t(uint8_t(byte)) << 24;
+        for (int k = 0; k < 8; k++) c = (c & 0x80000000u) != 0 ? c << 1 ^ 0x04C11DB7u : c << 1;
+    }
+    return c;
+}
+
+// An Ogg stream of `packets`, a page each: the first opens the stream, the last closes it at `granule`
+std::string oggof(const std::vector<std::string>& packets, uint64_t granule) {
+    std::string out;
+    for (size_t i = 0; i < packets.size(); i++) {
+        const std::string& p = packets[i];
+        std::string page = "OggS";
+        page += char(0);
+        page += char(i == 0 ? 2 : i + 1 == packets.size() ? 4 : 0);
+        const uint64_t g = i + 1 == packets.size() ? granule : 0;
+        put32(page, uint32_t(g));
+        put32(page, uint32_t(g >> 32));
+        put32(page, 0x0A1B2C3D);
+        put32(page, uint32_t(i));
+        put32(page, 0);
+        std::string lacing;
+        size_t left = p.size();
+        for (; left >= 255; left -= 255) lacing += char(255);
+        lacing += char(left);
+        page += char(lacing.size());
+        page += lacing + p;
+        const uint32_t crc = oggcrc(page);
+        for (int k = 0; k < 4; k++) page[22 + size_t(k)] = char(crc >> (8 * k));
+        out += page;
+    }
+    return out;
+}
+
+// Bits least significant first, as Vorbis packs its setup header
+struct bitwriter {
+    std::string bytes;
+    int used = 8;
+    bitwriter& put(uint32_t v, int n) {
+        for (int i = 0; i < n; i++, used++) {
+            if (used == 8) bytes += char(0), used = 0;
+            bytes.back() = char(uint8_t(bytes.back()) | ((v >> i) & 1) << used);
+        }
+        return *this;
+    }
+};
+
+// A mono Vorbis stream's first two headers, then `setup` after its own packet type, and one
+// packet of audio: enough for the headers to be read
+std::string vorbisof(const std::string& setup, uint32_t comments = 0) {
+    std::string id = std::string("\x01vorbis", 7);
+    put32(id, 0);
+    id += char(1);
+    put32(id, 22050);
+    for (int i = 0; i < 3; i++) put32(id, 0);
+    id += char(0xB8);  // Blocks of 2^8 and 2^11
+    id += char(1);
+    std::string notes = std::string("\x03vorbis", 7);
+    put32(notes, 0);
+    put32(notes, comments);
+    notes += char(1);
+    return oggof({id, notes, std::string("\x05vorbis", 7) + setup, std::string(8, '\0')}, 100);
+}
+
+// A setup header stb_vorbis reads up to its mappings: a book of two entries, a floor 1 and a
+// residue of nothing, then a mapping of a type there is none of
+std::string badmapping() {
+    bitwriter w;
+    w.put(0, 8).put(0x564342, 24).put(1, 16).put(2, 24).put(0, 1).put(0, 1).put(0, 5).put(0, 5).put(0, 4);
+    w.put(0, 6).put(0, 16);
+    w.put(0, 6).put(1, 16).put(0, 5).put(0, 2).put(4, 4);
+    w.put(0, 6).put(0, 16).put(0, 24).put(0, 24).put(0, 24).put(0, 6).put(0, 8).put(0, 3).put(0, 1);
+    w.put(0, 6).put(1, 16);
+    return w.bytes;
+}
+
+// The file at `path` with the last page of its Ogg stream claiming `granule` frames
+std::string claiming(const std::string& ogg, uint64_t granule) {
+    const size_t last = ogg.rfind("OggS");
+    std::string out = ogg;
+    for (int k = 0; k < 8; k++) out[last + 6 + size_t(k)] = char(granule >> (8 * k));
+    for (int k = 0; k < 4; k++) out[last + 22 + size_t(k)] = 0;
+    const uint32_t crc = oggcrc(out.substr(last));
+    for (int k = 0; k < 4; k++) out[last + 22 + size_t(k)] = char(crc >> (8 * k));
+    return out;
+}
+
 TEST_F(heard, badfilesareonelineandsilence) {
     const std::string ogg = readall(tone(pulse.folder, "whole.ogg", 440, 0.5, 1));
     const std::string mp3 = readall(tone(pulse.folder, "whole.mp3", 440, 0.5, 1));
@@ -330,6 +473,35 @@ TEST_F(heard, badfilesareonelineandsilence) {
         {"half.mp3", mp3.substr(0, mp3.size() / 2 + 7), "truncated"},
         {"tone.flac", flac, "unsupported format"},
         {"half.qoa", std::string("qoaf\0\0\xac\x44\x01\0\xac\x44\x13\x80\x08\x10", 16), "truncated"},
+        // Counts that size what the decoders allocate, each past what the file can hold
+        {"onehertz.wav", wavof(fmtof(1, 1, 1, 1, 8), std::string(12000, '\x80')), "rate out of range"},
+        {"tenchannels.wav", wavof(fmtof(1, 10, 8000, 20, 16), std::string(2000, '\0')), "too many channels"},
+        // 62 bytes: dr_wav's count of its frames wraps below zero
+        {"imabyte.wav", wavof(fmtof(0x11, 1, 8000, 256, 4) + std::string("\x02\0\xf9\x01", 4), "\x01"),
+         "truncated"},
+        {"msadpcmsteps.wav",
+         wavof(fmtof(2, 1, 8000, 64, 4) + std::string("\x20\0\x74\0\x07\0", 6) + std::string(28, '\0'),
+               std::string("\0\x10\0\0\0\0\0", 7) + std::string(57, '\x77')),
+         "cannot be decoded"},
+        {"claims97m.ogg", claiming(ogg, 97400000), "truncated"},
+        {"claims2to31.ogg", claiming(ogg, uint64_t(1) << 31), "truncated"},
+        {"comments.ogg", vorbisof(badmapping(), 0x7FFFFFFF), "truncated"},
+        {"codebook.ogg",
+         vorbisof(bitwriter{}
+                      .put(0, 8)
+                      .put(0x564342, 24)
+                      .put(1, 16)
+                      .put(0xFFFFFF, 24)
+                      .put(1, 1)
+                      .put(0, 5)
+                      .put(0xFFFFFF, 24)
+                      .put(0, 4)
+                      .bytes),
+         "larger than the store decodes"},
+        // qoa writes a frame's 5120 samples where the header's count leaves room for 100
+        {"qoaover.qoa",
+         std::string("qoaf\0\0\0\x64\x01\0\x56\x22\x14\0\x08\x18", 16) + std::string(0x818 - 8, '\0'),
+         "cannot be decoded"},
     };
     for (const bad& r : rows) {
         const std::string path = pulse.folder + "/" + r.name;
@@ -358,6 +530,113 @@ TEST_F(heard, badfilesareonelineandsilence) {
         }
     }
     store.clear();
+}
+
+// raylib's log lines that say a decoder refused a file
+int decoderfailures = 0;
+void countfailures(int, const char* text, va_list) {
+    if (std::strstr(text, "Failed to load") != nullptr || std::strstr(text, "could not be loaded") != nullptr)
+        decoderfailures++;
+}
+
+// A file that passes every check and that stb_vorbis still refuses is decoded once: asked
+// for again, as a game may each frame, it is refused without the decoder, whose failures
+// leak. Mended, the same path loads
+TEST_F(heard, afailedfileisremembered) {
+    const std::string path = pulse.folder + "/mapping.ogg";
+    std::ofstream(path, std::ios::binary) << vorbisof(badmapping());
+    SetTraceLogCallback(countfailures);
+    decoderfailures = 0;
+    for (int i = 0; i < 3; i++) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(store.sound(path), store.placeholdersound());
+        EXPECT_EQ(store.music(path), store.placeholdermusic());
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_NE(said.find("\"" + path + "\": cannot be decoded"), std::string::npos) << said;
+    }
+    SetTraceLogCallback(nullptr);
+    EXPECT_EQ(decoderfailures, 2);
+    std::ofstream(path, std::ios::binary) << readall(tone(pulse.folder, "good.ogg", 440, 0.5, 0.2));
+    EXPECT_NE(store.sound(path), store.placeholdersound());
+}
+
+// An effect is decoded whole, each copy at the device's format: past MAXSOUNDSECONDS it is
+// refused, while the same file streams as music
+TEST_F(heard, aneffectlongerthanthecapisrefusedandstreams) {
+    const int64_t frames = int64_t(MAXSOUNDSECONDS + 1) * MINSOUNDRATE;
+    const std::string path = pulse.folder + "/long.wav";
+    std::ofstream(path, std::ios::binary)
+        << wavof(fmtof(1, 1, MINSOUNDRATE, 1, 8), std::string(size_t(frames), '\x80'));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(store.sound(path), store.placeholdersound());
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("\"" + path + "\": longer than an effect may be"), std::string::npos) << said;
+    EXPECT_NE(store.music(path), store.placeholdermusic());
+}
+
+// Every kind of sample a WAV holds sounds as an effect and as music: raylib streams 16, 24
+// and 32 bits only, and the rest are decoded to 16 bits first
+TEST_F(heard, everykindofwavsoundsandstreams) {
+    const char* const kinds[] = {"-e unsigned-integer -b 8",
+                                 "-e signed-integer -b 24",
+                                 "-e signed-integer -b 32",
+                                 "-e floating-point -b 32",
+                                 "-e floating-point -b 64",
+                                 "-e a-law",
+                                 "-e u-law",
+                                 "-e ima-adpcm",
+                                 "-e ms-adpcm"};
+    int n = 0;
+    for (const char* kind : kinds) {
+        const std::string path = pulse.folder + "/kind" + std::to_string(n++) + ".wav";
+        const std::string command =
+            "sox -n -r 44100 -c 1 " + std::string(kind) + " " + path + " synth 0.5 sine 440 vol 0.5";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        for (bool music : {false, true}) {
+            effect* fx = music ? nullptr : store.sound(path);
+            track* t = music ? store.music(path) : nullptr;
+            ASSERT_TRUE(music ? t != store.placeholdermusic() : fx != store.placeholdersound()) << kind;
+            ASSERT_TRUE(pulse.record());
+            const auto s = around(0.7, [&] {
+                audio::play(fx);
+                audio::playmusic(t);
+            });
+            audio::stopmusic(t);
+            const size_t start = soundtest::onset(s);
+            ASSERT_LT(start, s.size()) << kind << (music ? " as music" : "") << ": silence";
+            const auto m = soundtest::stat(s, start + RATE / 20, RATE / 4);
+            EXPECT_NEAR(m.frequency, 440, 440 * 0.05) << kind << (music ? " as music" : "");
+            EXPECT_NEAR(m.level, rmsof(0.5), 0.06) << kind << (music ? " as music" : "");
+        }
+    }
+}
+
+// Music of every format fed for a while, a short QOA file looping many times over, and an
+// 8-bit WAV decoded to 16 bits first: memcheck runs this too
+TEST(streamed, everyformatfeedsitsstream) {
+    soundtest::server pulse;
+    ASSERT_TRUE(pulse.ready());
+    ASSERT_TRUE(audio::open());
+    {
+        assets store;
+        const std::string wav = tone(pulse.folder, "tone.wav", 440, 0.5, 0.1);
+        Wave w = LoadWave(wav.c_str());
+        ASSERT_TRUE(ExportWave(w, (pulse.folder + "/tone.qoa").c_str()));
+        UnloadWave(w);
+        const std::string eight = pulse.folder + "/eight.wav";
+        ASSERT_EQ(std::system(("sox " + wav + " -e unsigned-integer -b 8 " + eight).c_str()), 0);
+        for (const std::string& path :
+             {wav, eight, pulse.folder + "/tone.qoa", tone(pulse.folder, "tone.ogg", 440, 0.5, 0.1),
+              tone(pulse.folder, "tone.mp3", 440, 0.5, 0.1)}) {
+            track* t = store.music(path);
+            ASSERT_NE(t, store.placeholdermusic()) << path;
+            audio::playmusic(t);
+            frames(0.3);
+            audio::stopmusic(t);
+        }
+        store.clear();
+    }
+    audio::close();
 }
 
 // Without a server, and no device to be had: one warning, and everything after it does nothing

@@ -74,5 +74,23 @@ PULSE_SERVER=unix:$work/nothing ALSA_CONFIG_PATH=/dev/null check "sound --play" 
 check "feel --log" 5,5=24,26,34 340,50=70,76,92 505,310=70,76,92
 ! grep -q "^burst" "$work/feel_--log.out" || fail "feel: a burst within ten frames"
 
+# A screenshot asked for and not written is a failure, said in one line
+for to in /dev/full "$work/no/such/folder/shot.png"; do
+  timeout 60 "$dir/example-shapes" --frames 3 --screenshot "$to" >"$work/badshot.out" 2>&1 </dev/null
+  rc=$?
+  [ $rc -eq 1 ] || fail "--screenshot $to exited $rc, not 1"
+  [ "$(grep -c "cannot write the screenshot $to" "$work/badshot.out")" -eq 1 ] ||
+    fail "--screenshot $to said: $(cat "$work/badshot.out")"
+done
+# A FIFO as a map or a level is refused at once: nothing ever writes to it
+mkfifo "$work/fifo.tmx"
+for run in "tilemap --map" "delve --level"; do
+  read -ra words <<<"$run"
+  timeout 30 "$dir/example-${words[0]}" "${words[1]}" "$work/fifo.tmx" --frames 2 >"$work/fifo.out" 2>&1 </dev/null
+  [ $? -ne 124 ] || fail "$run FIFO: still waiting after 30 s"
+  grep -q "fifo.tmx\": cannot be read: not a regular file" "$work/fifo.out" ||
+    fail "$run FIFO said: $(head -c 300 "$work/fifo.out")"
+done
+
 [ $failures -eq 0 ] && echo "examples: all checks passed"
 exit $((failures > 0))

@@ -2,6 +2,7 @@
 // out meanwhile, a recording killed mid-game still read, bad files refused by line, and the
 // pacing's tick limit and fast-forward
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <orrery/replay>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -239,7 +241,7 @@ TEST_F(recording, akilledrecordingkeepseverywholetick) {
 
 struct badfile {
     const char* name;
-    const char* text;
+    std::string_view text;
     const char* says;  // After "FILE:"
 };
 
@@ -267,11 +269,14 @@ const badfile BAD[] = {
     {"shortend", "orrery replay 1\nseed 3\ntick 8\nend 4\n", "4: the end before tick 8"},
     {"negativeseed", "orrery replay 1\nseed -3\n", "2: the second line is \"seed N\""},
     {"extra", "orrery replay 1\nseed 3\ntick 1\nunfocused now\n", "4: unfocused: unfocused takes nothing"},
+    // strtol stops at the NUL: the field would read as 97
+    {"nul", std::string_view("orrery replay 1\nseed 3\ntick 1\nchar 97\0xyz\n", 42),
+     "4: a NUL byte in the line"},
 };
 
 TEST(replayfile, abadfileisrefusedbyitsnamelineandreason) {
     for (const badfile& b : BAD) {
-        const std::string path = written(std::string(b.name) + ".replay", b.text);
+        const std::string path = written(std::string(b.name) + ".replay", std::string(b.text));
         const std::string why = replay::play(path);
         EXPECT_EQ(why.substr(0, path.size() + 1), path + ":") << b.name << ": " << why;
         EXPECT_NE(why.find(b.says), std::string::npos) << b.name << ": " << why;
@@ -283,7 +288,7 @@ TEST(replayfile, abadfileisrefusedbyitsnamelineandreason) {
 // The options helper says the same and exits with status 2
 TEST(replayfile, theoptionshelperexitswithstatus2) {
     for (const badfile& b : BAD) {
-        const std::string path = written(std::string(b.name) + ".replay", b.text);
+        const std::string path = written(std::string(b.name) + ".replay", std::string(b.text));
         std::string arg0 = "game", flag = "--replay", file = path;
         char* argv[] = {arg0.data(), flag.data(), file.data(), nullptr};
         std::string pattern;
@@ -363,7 +368,11 @@ TEST(pacing, shouldtickstopsatthelimitandfastforwardisalwaysdue) {
 }
 
 TEST(options, arecordingthatcannotbemadeexitswithstatus2) {
-    for (const std::string& to : {std::string("/dev/full"), folder() + "/no/such/folder.replay"}) {
+    // A FIFO nobody reads would hold the program in open() for good
+    const std::string fifo = folder() + "/fifo.replay";
+    (void)std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& to : {std::string("/dev/full"), folder() + "/no/such/folder.replay", fifo}) {
         std::string arg0 = "game", flag = "--record", file = to;
         char* argv[] = {arg0.data(), flag.data(), file.data(), nullptr};
         EXPECT_EXIT(orrery::options::parse(3, argv), ::testing::ExitedWithCode(2), "game: cannot record to ")

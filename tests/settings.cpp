@@ -6,6 +6,7 @@
 #include <zlib.h>
 #include <orrery/settings>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "allocations.h"
 #include "capture.h"
 #include "tempfolder.h"
 
@@ -563,6 +565,56 @@ TEST_F(settingsfile, abadlinesayswhatitholdsescaped) {
     EXPECT_EQ(level, 2);
     EXPECT_EQ(said.find("\xc2\x9b"), std::string::npos) << said;
     EXPECT_NE(said.find("\\u009b2J"), std::string::npos) << said;
+}
+
+// A slot larger than any save is refused by its size, before a byte of it is read: sparse,
+// it costs no disk, and read it would take all the memory there is
+TEST_F(settingsfile, aslotlargerthanasaveisrefusedunread) {
+    const orrery::savefile slot(dir + "/game.slot2");
+    for (const off_t size : {off_t(orrery::MAXSAVEFILE) + 1, off_t(1) << 42}) {
+        spill(slot.path, "");
+        ASSERT_EQ(truncate(slot.path.c_str(), size), 0);
+        std::string got = "stale", said;
+        const long before = residentbytes();
+        orrery::savefile::state state = orrery::savefile::GOOD;
+        {
+            capturedstdout out;
+            state = slot.read(got);
+            said = out.text();
+        }
+        EXPECT_EQ(state, orrery::savefile::UNREADABLE) << size;
+        EXPECT_LT(residentbytes() - before, 16L << 20) << size;
+        EXPECT_EQ(got, "");
+        EXPECT_NE(said.find("cannot read the save " + slot.path + ": larger than a save can be"),
+                  std::string::npos)
+            << said;
+    }
+}
+
+// Ten thousand bad lines are ten warnings and a count, and cost no allocation each
+TEST_F(settingsfile, manybadlinesgivethefirstwarningsandacount) {
+    std::string text;
+    for (int i = 0; i < 10000; i++) text += "this line holds no equals sign at all, only words\n";
+    spill(file, text);
+    orrery::settings s(file);
+    s.integer("speed", 4);
+    std::string said;
+    size_t made = 0;
+    bool loaded = false;
+    {
+        capturedstdout out;
+        const size_t before = allocations();
+        loaded = s.load();
+        made = allocations() - before;
+        said = out.text();
+    }
+    EXPECT_TRUE(loaded);
+    EXPECT_LT(made, size_t(100));
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), orrery::MAXWARNINGS + 1) << said;
+    EXPECT_NE(said.find("game.tdf:10: not a key = value line"), std::string::npos) << said;
+    EXPECT_EQ(said.find("game.tdf:11:"), std::string::npos) << said;
+    EXPECT_NE(said.find(file + ": 9990 more bad lines, not shown"), std::string::npos) << said;
+    EXPECT_EQ(s.render(), text);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Tiled's maps loaded in every encoding and format, their objects and properties, bad maps,
 // and the solid tiles queried and swept against; no window needed
 #include <raylib.h>
+#include <sys/stat.h>  // Required for: mkfifo()
 #include <zlib.h>
 #include <zstd.h>
 
@@ -78,6 +79,30 @@ std::string deflated(const std::string& raw, bool gzip) {
     z.avail_out = uInt(out.size());
     deflate(&z, Z_FINISH);
     out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// A gzip stream of `size` zero bytes, made a mebibyte at a time: a bomb without its charge in memory
+std::string gzippedzeros(int64_t size) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    const std::string zeros(1 << 20, '\0');
+    std::string out;
+    char chunk[65536];
+    for (int64_t left = size;;) {
+        const int64_t n = std::min<int64_t>(left, int64_t(zeros.size()));
+        left -= n;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+        z.avail_in = uInt(n);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(chunk);
+            z.avail_out = sizeof chunk;
+            deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            out.append(chunk, sizeof chunk - z.avail_out);
+        } while (z.avail_out == 0);
+        if (left == 0) break;
+    }
     deflateEnd(&z);
     return out;
 }
@@ -380,6 +405,19 @@ TEST(tilemaps, badmapsgiveanerrorandloadwhattheycan) {
          map(layer(R"(encoding="base64" compression="zlib">)" +
                    b64(deflated(std::string(1 << 20, '\0'), false)))),
          true, "zlib stream is corrupt or too long"},
+        // Each layer within its own cap, together past the map's: the second is refused unallocated
+        {"layers that together hold more than a map may",
+         R"(<map width="4" height="4" tilewidth="16" tileheight="16">)"
+         R"(<layer name="a" width="8192" height="8192"><data encoding="csv">1</data></layer>)"
+         R"(<layer name="b" width="8192" height="8192"><data encoding="csv">1</data></layer></map>)",
+         true, "layer \"b\": past the 67108864 tiles a whole map may hold"},
+        {"chunks spread so far that their rectangle passes a map's tiles",
+         R"({"infinite": true, "tilewidth": 8, "tileheight": 8, "layers": [{"type": "tilelayer", "name": "c",)"
+         R"( "chunks": [{"x": 0, "y": 0, "width": 1, "height": 1, "data": [1]},)"
+         R"( {"x": 8191, "y": 8191, "width": 1, "height": 1, "data": [1]}]}]})",
+         true, "layer \"c\": past the 67108864 tiles a whole map may hold"},
+        {"a .tmx.gz that inflates past the largest map file", gzippedzeros(orrery::MAXMAPFILE + 1), false,
+         "inflates to more than the largest map file"},
         {"groups nested without end",
          "<map width=\"1\" height=\"1\">" +
              [] {
@@ -504,4 +542,27 @@ TEST(tilemaps, solidatonashapesmallerthanitscellishalfopen) {
         {{27.99f, 20}, true}, {{28, 20}, false},        {{19.99f, 20}, false}, {{24, 17.99f}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(m.solidat(c.at), c.solid) << c.at.x << ", " << c.at.y;
+}
+
+// A FIFO as the map or as its tileset is refused at once: reading it would wait for a writer
+TEST(tilemaps, afifoisrefusednotwaitedon) {
+    const std::string dir = scratch();
+    (void)std::remove((dir + "fifo.tmx").c_str());
+    (void)std::remove((dir + "fifo.tsx").c_str());
+    ASSERT_EQ(mkfifo((dir + "fifo.tmx").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir + "fifo.tsx").c_str(), 0600), 0);
+    write(dir + "map.tmx", R"(<map width="1" height="1" tilewidth="8" tileheight="8">)"
+                           R"(<tileset firstgid="1" source="fifo.tsx"/></map>)");
+    struct row {
+        const char* file;
+        const char* says;
+    };
+    for (const row& r : {row{"fifo.tmx", "cannot be read: not a regular file"},
+                         row{"map.tmx", "fifo.tsx\" cannot be read: not a regular file"}}) {
+        capturedstdout err;
+        orrery::tilemap m;
+        (void)m.load(dir + r.file);
+        EXPECT_NE(err.text().find(r.says), std::string::npos) << err.text();
+    }
+    (void)std::system(("rm -rf '" + dir + "'").c_str());
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed inputs, one folder per target, into the folder given.
 
-Standard library only. The seeds are small well-formed files and event streams, so the
+Standard library only, and sox for the Ogg and MP3 seeds. The seeds are small well-formed files and event streams, so the
 fuzzer starts from the shapes the parsers expect; the same seeds, replayed by the suite,
 are the regression test of every target.
     tests/fuzz/corpus.py OUTDIR
@@ -12,7 +12,9 @@ import json
 import os
 import random
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
 
@@ -94,6 +96,60 @@ def truetype(first=0x21, last=0x7E, cmapformat=4, composite=False):
     return directory + data
 
 
+def wav(tag, bits, samples, channels=1, rate=8000, frames=None, align=None, extra=b""):
+    """A WAV file of `samples` bytes in format `tag`; ADPCM gives its own frames a block"""
+    align = align or channels * bits // 8
+    fmt = struct.pack("<HHIIHH", tag, channels, rate, rate * align, align, bits) + extra
+    chunks = b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    if frames is not None:
+        chunks += b"fact" + struct.pack("<II", 4, frames)
+    chunks += b"data" + struct.pack("<I", len(samples)) + samples + bytes(len(samples) % 2)
+    return b"RIFF" + struct.pack("<I", 4 + len(chunks)) + b"WAVE" + chunks
+
+
+def sounds(seeds):
+    """A file of every kind the store plays: WAV of each sample kind, QOA, and Ogg and MP3 by sox"""
+    wave = [1000 * ((i * 37) % 64 - 32) for i in range(400)]
+    s16 = b"".join(struct.pack("<h", v) for v in wave)
+    ima = struct.pack("<hBB", 0, 0, 0) + bytes(seeds.randrange(256) for _ in range(252))
+    # MS ADPCM's extension: frames a block, then its seven coefficient pairs
+    coefficients = [(256, 0), (512, -256), (0, 0), (192, 64), (240, 0), (460, -208), (392, -232)]
+    msextra = struct.pack("<HHH", 32, 500, 7) + b"".join(struct.pack("<hh", a, b) for a, b in coefficients)
+    # Nibbles of small steps: random ones grow the step past what dr_wav can add, and are refused
+    ms = struct.pack("<Bhhh", 0, 16, 0, 0) + bytes(seeds.choice((0x11, 0x1F, 0xF1, 0x2E, 0xE2)) for _ in range(249))
+    files = [
+        wav(1, 8, bytes((v >> 8) + 128 for v in wave)),
+        wav(1, 16, s16),
+        wav(1, 16, s16, channels=2, rate=44100),
+        wav(1, 24, b"".join(struct.pack("<i", v << 8)[1:] for v in wave)),
+        wav(1, 32, b"".join(struct.pack("<i", v << 16) for v in wave)),
+        wav(3, 32, b"".join(struct.pack("<f", v / 32768) for v in wave)),
+        wav(3, 64, b"".join(struct.pack("<d", v / 32768) for v in wave)),
+        wav(6, 8, bytes(seeds.randrange(256) for _ in range(400))),
+        wav(7, 8, bytes(seeds.randrange(256) for _ in range(400))),
+        wav(0x11, 4, ima * 2, align=256, extra=struct.pack("<HH", 2, 505)),
+        wav(2, 4, ms * 2, align=256, frames=1000, extra=msextra),
+    ]
+    # QOA: a frame of 5120 samples, then one of 100, each its LMS state and slices of 20
+    def qoaframe(count, channels=1):
+        slices = (count + 19) // 20 * channels
+        # Slices of the smallest scale factor: random ones would grow the predictor past an int
+        body = bytes(16 * channels) + b"".join(bytes([seeds.randrange(16)]) + bytes(seeds.randrange(256) for _ in range(7))
+                                               for _ in range(slices))
+        return struct.pack(">B", channels) + (22050).to_bytes(3, "big") + struct.pack(">HH", count, 8 + len(body)) + body
+    files.append(b"qoaf" + struct.pack(">I", 5220) + qoaframe(5120) + qoaframe(100))
+    files.append(b"qoaf" + struct.pack(">I", 40) + qoaframe(40, 2))
+    with tempfile.TemporaryDirectory() as folder:
+        for name in ("tone.ogg", "tone.mp3", "stereo.ogg"):
+            path = os.path.join(folder, name)
+            channels = "2" if name.startswith("stereo") else "1"
+            subprocess.run(["sox", "-n", "-r", "22050", "-c", channels, path, "synth", "0.3", "sine", "440"],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(path, "rb") as f:
+                files.append(f.read())
+    return [bytes([i % 8]) + f for i, f in enumerate(files)]
+
+
 def settings(text, values=b""):
     """A settings file in the three pieces the target reads, then the values it sets, if any"""
     pieces = [text[i:i + 255] for i in range(0, 765, 255)]
@@ -120,6 +176,7 @@ def main():
                      settings(b"flag = maybe\nwhole = 99999999999999999999\n= 3\nno equals\nword = \"open\n\xff\xfe\n"),
                      settings(b"number = nan\n", b"\x01" + bytes(8) + b"\x7f\xf0" + bytes(6) + b"\x05line\n\x02\x01\"\x00")],
     }
+    corpus["sounds"] = sounds(random.Random(40))
     # Breakout's recorded game, and lines of every kind
     here = os.path.dirname(os.path.abspath(__file__))
     corpus["replays"] = [open(os.path.join(here, "..", "breakout.replay"), "rb").read(),

@@ -13,21 +13,15 @@
 #include <vector>      // Required for: std::vector
 
 #include "base/bytes.h"  // Required for: orrery::bytes::big16(), big32(), little16(), little32()
-#include "base/files.h"  // Required for: orrery::files::readwhole(), orrery::files::complain()
+#include "base/files.h"  // Required for: orrery::files::read(), orrery::files::complain()
 #include "base/held.h"   // Required for: orrery::held::hold(), orrery::held::drop()
 
 namespace {
 
-using contents = orrery::files::whole;
-
 // raylib logs and hands back an empty result for a file it cannot use: the store finds
 // out first, so it can say which file and why, once
-contents readfile(const char* path) {
-    contents c =
-        orrery::files::readwhole(orrery::assetpath(path), orrery::MAXFILESIZE, "larger than the store takes");
-    if (c.fault == nullptr && c.bytes.empty()) c.fault = "empty";
-    return c;
-}
+using contents = orrery::files::whole;
+contents readfile(const char* path) { return orrery::files::read(path); }
 
 using orrery::bytes::big16;
 using orrery::bytes::big32;
@@ -566,10 +560,6 @@ const char* fontcheck::load(int32_t size) {
     return nullptr;
 }
 
-void complain(const char* kind, const std::string& path, const char* fault) {
-    crier::error("cannot load %s \"%s\": %s", kind, crier::printable(path).c_str(), fault);
-}
-
 // The decoded image, or a fault and no image
 Image decode(const std::string& path, const char*& fault) {
     const contents file = readfile(path.c_str());
@@ -621,7 +611,7 @@ const Texture2D* orrery::assets::texture(const std::string& path) {
     }
     if (im.data != nullptr) UnloadImage(im);
     if (fault != nullptr) {
-        complain("texture", path, fault);
+        orrery::files::complain("texture", path, fault);
         return placeholder();
     }
     return &textures.emplace(path, t).first->second;
@@ -632,7 +622,7 @@ const Image* orrery::assets::image(const std::string& path) {
     const char* fault = nullptr;
     const Image im = decode(path, fault);
     if (fault != nullptr) {
-        complain("image", path, fault);
+        orrery::files::complain("image", path, fault);
         return placeholderimage();
     }
     return &images.emplace(path, im).first->second;
@@ -713,10 +703,4 @@ void orrery::assets::clear() {
     checker = Texture2D{};
     checkerimage = Image{};
     fallback = Font{};
-}
-
-orrery::files::whole orrery::files::read(const std::string& path) { return readfile(path.c_str()); }
-
-void orrery::files::complain(const char* kind, const std::string& path, const char* fault) {
-    ::complain(kind, path, fault);
 }

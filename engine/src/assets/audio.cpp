@@ -4,14 +4,29 @@
 #include <emscripten/emscripten.h>  // Required for: emscripten_run_script(), emscripten_run_script_int()
 #endif
 
+#if !defined(__EMSCRIPTEN__)
+#include <semaphore.h>  // Required for: sem_t, sem_init(), sem_post(), sem_wait()
+
+#include <atomic>  // Required for: std::atomic
+#include <cerrno>  // Required for: errno, EINTR
+#include <chrono>  // Required for: std::chrono::milliseconds
+#include <thread>  // Required for: std::thread, std::this_thread::yield(), std::this_thread::sleep_for()
+#endif
+
 #include <algorithm>      // Required for: std::clamp(), std::find()
+#include <cmath>          // Required for: std::isnan()
 #include <crier/term>     // Required for: crier::warning()
-#include <cstring>        // Required for: std::memcmp()
+#include <cstring>        // Required for: std::strcmp()
+#include <functional>     // Required for: std::hash
+#include <map>            // Required for: std::map
 #include <orrery/assets>  // Required for: orrery::assets
 #include <orrery/audio>
+#include <orrery/clock>    // Required for: orrery::counter()
+#include <orrery/program>  // Required for: orrery::CPUCLOCK
+#include <string_view>     // Required for: std::string_view
 
-#include "base/bytes.h"  // Required for: orrery::bytes::big16(), big32(), little16(), little32()
-#include "base/files.h"  // Required for: orrery::files::read(), orrery::files::complain()
+#include "assets/soundcheck.h"  // Required for: orrery::soundcheck::examine()
+#include "base/files.h"         // Required for: orrery::files::read(), orrery::files::complain()
 
 namespace {
 
@@ -19,6 +34,156 @@ using orrery::effect;
 using orrery::track;
 
 constexpr int WAVDECODER = 1;  // raylib's Music::ctxType of a WAV file's decoder
+
+// A call that takes raylib's audio lock, which the device's thread holds while it mixes
+struct command {
+    enum kind : uint8_t {
+        PLAY,
+        STOP,
+        PAUSE,
+        RESUME,
+        VOLUME,
+        MUSICPLAY,
+        MUSICSTOP,
+        MUSICPAUSE,
+        MUSICRESUME,
+        MUSICVOLUME,
+        FEED
+    };
+    kind what = PLAY;
+    Sound sound{};
+    Music music{};
+    float volume = 1, pitch = 1, pan = 0;
+};
+
+void apply(const command& c) {
+    switch (c.what) {
+        case command::PLAY:
+            SetSoundVolume(c.sound, c.volume);
+            SetSoundPitch(c.sound, c.pitch);
+            SetSoundPan(c.sound, c.pan);
+            PlaySound(c.sound);
+            break;
+        case command::STOP:
+            StopSound(c.sound);
+            break;
+        case command::PAUSE:
+            PauseSound(c.sound);
+            break;
+        case command::RESUME:
+            ResumeSound(c.sound);
+            break;
+        case command::VOLUME:
+            SetSoundVolume(c.sound, c.volume);
+            break;
+        case command::MUSICPLAY:
+            SetMusicVolume(c.music, c.volume);
+            PlayMusicStream(c.music);
+            break;
+        case command::MUSICSTOP:
+            StopMusicStream(c.music);
+            break;
+        case command::MUSICPAUSE:
+            PauseMusicStream(c.music);
+            break;
+        case command::MUSICRESUME:
+            ResumeMusicStream(c.music);
+            break;
+        case command::MUSICVOLUME:
+            SetMusicVolume(c.music, c.volume);
+            break;
+        case command::FEED:
+            UpdateMusicStream(c.music);
+            break;
+    }
+}
+
+// The mixer's hand: every call that takes raylib's audio lock is handed to a thread of its
+// own through a ring that neither side locks, so a frame never waits while the device's
+// thread mixes (3.9 ms at worst, measured). The ring keeps the calls' order; what must see
+// them all made first (freeing a sound) waits for the hand. A browser has no threads here:
+// each call is made at once, and its audio has no lock to wait on
+class hand {
+public:
+#if defined(__EMSCRIPTEN__)
+    void start() {}
+    void stop() {}
+    void give(const command& c) { apply(c); }
+    void wait() {}
+#else
+    hand() { (void)sem_init(&wake, 0, 0); }
+    ~hand() {
+        stop();
+        (void)sem_destroy(&wake);
+    }
+    hand(const hand&) = delete;
+    hand& operator=(const hand&) = delete;
+    void start() {
+        if (worker.joinable()) return;
+        quitting = false;
+        worker = std::thread([this] { run(); });
+    }
+    void stop() {
+        if (!worker.joinable()) return;
+        quitting = true;
+        (void)sem_post(&wake);
+        worker.join();
+    }
+    void give(const command& c) {
+        if (!worker.joinable()) return apply(c);
+        const uint32_t g = given.load(std::memory_order_relaxed);
+        // Full only if the hand has been held up for a thousand calls: it catches up
+        while (g - applied.load(std::memory_order_acquire) >= SIZE) std::this_thread::yield();
+        ring[g % SIZE] = c;
+        given.store(g + 1);
+        // No system call while the hand is about: waking a thread can hand it the frame's core
+        if (asleep.load()) (void)sem_post(&wake);
+    }
+    // Until every call given has been made
+    void wait() {
+        while (applied.load(std::memory_order_acquire) != given.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+    }
+
+private:
+    static constexpr uint32_t SIZE = 1024;
+    // The hand looks at the ring each millisecond while calls come, and sleeps until the next
+    // one once none has come for a tenth of a second
+    static constexpr auto LOOK = std::chrono::milliseconds(1);
+    static constexpr int LOOKS = 100;
+    command ring[SIZE];
+    std::atomic<uint32_t> given{0}, applied{0};
+    std::atomic<bool> quitting{false}, asleep{false};
+    sem_t wake{};  // Posted only to wake the hand from its long sleep, or to end it
+    std::thread worker;
+
+    void run() {
+        for (int idle = 0;;) {
+            const uint32_t g = given.load(std::memory_order_acquire);
+            uint32_t a = applied.load(std::memory_order_relaxed);
+            idle = a == g ? idle + 1 : 0;
+            for (; a != g; a++) {
+                apply(ring[a % SIZE]);
+                applied.store(a + 1, std::memory_order_release);
+            }
+            if (quitting) return;
+            if (idle < LOOKS) {
+                std::this_thread::sleep_for(LOOK);
+                continue;
+            }
+            // Sequentially consistent with give(): a call given as the hand falls asleep is seen
+            // by the one or posted by the other
+            asleep.store(true);
+            if (given.load() == applied.load(std::memory_order_relaxed) && !quitting) {
+                while (sem_wait(&wake) != 0 && errno == EINTR) {
+                }
+            }
+            asleep.store(false);
+            idle = 0;
+        }
+    }
+#endif
+};
 
 // What the mixer knows: whether the device is there, the buses, and what the store loaded
 struct bus {
@@ -36,7 +201,9 @@ struct mixer {
     std::vector<track*> tracks;               // Every track the store holds
     track* sounding[orrery::MAXTRACKS] = {};  // Playing or fading, fed each frame
     bool pauseonfocus = false;
-    bool unfocused = false;  // Everything held for a lost focus
+    bool unfocused = false;                 // Everything held for a lost focus
+    std::map<std::string, size_t> refused;  // What the decoders refused, by "sound:" or "music:" and path
+    hand calls;                             // Every call that takes raylib's audio lock
 };
 
 mixer& the() {
@@ -57,7 +224,27 @@ void applymaster() {
     SetMasterVolume(m.muted ? 0 : m.volume);
 }
 
-void applytrack(const track& t) { SetMusicVolume(t.stream, t.fade * gain(t.bus)); }
+void give(command::kind what, const Sound& sound, float volume = 1, float pitch = 1, float pan = 0) {
+    command c;
+    c.what = what, c.sound = sound, c.volume = volume, c.pitch = pitch, c.pan = pan;
+    the().calls.give(c);
+}
+void give(command::kind what, const Music& music, float volume = 1) {
+    command c;
+    c.what = what, c.music = music, c.volume = volume;
+    the().calls.give(c);
+}
+
+void applytrack(const track& t) { give(command::MUSICVOLUME, t.stream, t.fade * gain(t.bus)); }
+
+// Seconds by the engine's counter, against which each copy's end is reckoned: asking raylib
+// whether a copy still sounds would take its lock
+double now() { return double(orrery::counter()) / double(int64_t(orrery::CPUCLOCK)); }
+
+// A copy sounds from the device's next period on, a few milliseconds after it is asked for
+constexpr double STARTDELAY = 0.05;
+
+bool sounding(const orrery::voice& v) { return !v.held && v.until > now(); }
 
 // Whether the device takes what the mixer plays: a browser holds the page's audio back
 // until the user's first gesture there
@@ -83,151 +270,77 @@ void forget(std::vector<track*>& list, track* t) {
     list.erase(std::remove(list.begin(), list.end(), t), list.end());
 }
 
-using orrery::bytes::big16;
-using orrery::bytes::big32;
-using orrery::bytes::little16;
-using orrery::bytes::little32;
-uint32_t big24(const unsigned char* p) { return big16(p) << 8 | p[2]; }
-bool at(const std::vector<unsigned char>& b, size_t offset, const char* magic, size_t n) {
-    return b.size() >= offset + n && std::memcmp(b.data() + offset, magic, n) == 0;
+// A file raylib's decoder refused, remembered by its path and a hash of its bytes: a game
+// that asks for it each frame is refused again without the decoder, whose failures leak.
+// The same path with other bytes, a file mended, is decoded afresh
+constexpr size_t MAXREFUSED = 256;
+
+size_t fingerprint(const std::vector<unsigned char>& b) {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
 }
 
-// Chunks must lie inside the file, the format be one dr_wav decodes, and the samples the
-// data chunk declares all be there: dr_wav would quietly play what there is
-const char* wavfault(const std::vector<unsigned char>& b) {
-    bool format = false;
-    for (size_t chunk = 12; chunk + 8 <= b.size();) {
-        const uint64_t size = little32(&b[chunk + 4]);
-        const size_t body = chunk + 8;
-        if (at(b, chunk, "fmt ", 4)) {
-            if (size < 16 || size > b.size() - body) return "truncated";
-            // PCM, ADPCM, float, A-law, mu-law, IMA ADPCM, extensible
-            const uint32_t tag = little16(&b[body]);
-            if (tag != 1 && tag != 2 && tag != 3 && tag != 6 && tag != 7 && tag != 0x11 && tag != 0xFFFE)
-                return "unsupported format";
-            if (little16(&b[body + 2]) == 0 || little32(&b[body + 4]) == 0) return "cannot be decoded";
-            format = true;
-        } else if (at(b, chunk, "data", 4)) {
-            if (!format) return "cannot be decoded";
-            if (size == 0) return "no samples";
-            return size > b.size() - body ? "truncated" : nullptr;
-        }
-        if (size > b.size() - body) return "truncated";
-        chunk = body + size_t(size) + (size & 1);
-    }
-    return "truncated";
+bool refusedbefore(const std::string& key, const std::vector<unsigned char>& b) {
+    const auto found = the().refused.find(key);
+    return found != the().refused.end() && found->second == fingerprint(b);
 }
 
-// Pages must follow each other whole, the first must open a Vorbis stream (stb_vorbis reads
-// no other) and the last must close it
-const char* oggfault(const std::vector<unsigned char>& b) {
-    for (size_t page = 0;;) {
-        if (page + 27 > b.size()) return "truncated";
-        if (!at(b, page, "OggS", 4)) return "cannot be decoded";
-        const size_t segments = b[page + 26];
-        if (page + 27 + segments > b.size()) return "truncated";
-        size_t body = 0;
-        for (size_t i = 0; i < segments; i++) body += b[page + 27 + i];
-        const size_t packet = page + 27 + segments;
-        if (packet + body > b.size()) return "truncated";
-        if (page == 0 && !at(b, packet, "\x01vorbis", 7)) {
-            return at(b, packet, "OpusHead", 8) ? "unsupported format" : "cannot be decoded";
-        }
-        if ((b[page + 5] & 4) != 0) return nullptr;
-        page = packet + body;
-    }
-}
-
-// The length of the MPEG audio frame whose header starts at p, or 0 where none does
-size_t mp3frame(const unsigned char* p) {
-    if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return 0;
-    const unsigned version = (p[1] >> 3) & 3, layer = (p[1] >> 1) & 3;
-    const unsigned rate = p[2] >> 4, frequency = (p[2] >> 2) & 3, padding = (p[2] >> 1) & 1;
-    if (version == 1 || layer == 0 || rate == 0 || rate == 15 || frequency == 3) return 0;
-    // Kilobits per second by rate index: MPEG-1 layers I, II, III, then MPEG-2 and 2.5 I, II and III
-    static const uint16_t kbps[5][15] = {
-        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-    };
-    static const uint32_t hz[3] = {44100, 48000, 32000};
-    const bool one = version == 3;
-    const size_t samplerate = hz[frequency] >> (one ? 0 : version == 2 ? 1 : 2);
-    const size_t bitrate = size_t(1000) * kbps[one ? 3 - layer : layer == 3 ? 3 : 4][rate];
-    if (layer == 3) return (12 * bitrate / samplerate + padding) * 4;
-    return (layer == 1 && !one ? 72 : 144) * bitrate / samplerate + padding;
-}
-
-// Past its ID3 tag, frames must follow each other whole to the end or to a closing tag
-const char* mp3fault(const std::vector<unsigned char>& b) {
-    size_t frame = 0;
-    if (at(b, 0, "ID3", 3)) {
-        if (b.size() < 10) return "truncated";
-        const size_t size =
-            size_t(b[6] & 0x7F) << 21 | size_t(b[7] & 0x7F) << 14 | size_t(b[8] & 0x7F) << 7 | (b[9] & 0x7F);
-        frame = 10 + size + ((b[5] & 0x10) != 0 ? 10 : 0);
-    }
-    size_t frames = 0;
-    while (frame + 4 <= b.size()) {
-        const size_t length = mp3frame(&b[frame]);
-        // Tags or padding may close the file: the frames end there
-        if (length == 0) break;
-        if (length > b.size() - frame) return "truncated";
-        frame += length;
-        frames++;
-    }
-    if (frames == 0) return frame >= b.size() ? "truncated" : "cannot be decoded";
-    return nullptr;
-}
-
-// Every frame's length must fit, and together they must hold the samples the header counts
-const char* qoafault(const std::vector<unsigned char>& b) {
-    if (b.size() < 8) return "truncated";
-    const uint32_t declared = big32(&b[4]);
-    if (declared == 0) return "no samples";
-    uint64_t samples = 0;
-    for (size_t frame = 8; frame + 8 <= b.size() && samples < declared;) {
-        const uint32_t size = big16(&b[frame + 6]);
-        if (b[frame] == 0 || big24(&b[frame + 1]) == 0 || size < 8) return "cannot be decoded";
-        if (size > b.size() - frame) return "truncated";
-        samples += big16(&b[frame + 4]);
-        frame += size;
-    }
-    return samples < declared ? "truncated" : nullptr;
-}
-
-// A sound format raylib decodes, told by its first bytes rather than the file's name
-struct soundformat {
-    const char* type;   // The extension raylib's decoders go by
-    const char* fault;  // Null when the whole file is there
-};
-
-soundformat identifysound(const std::vector<unsigned char>& b) {
-    if (at(b, 0, "RIFF", 4) && at(b, 8, "WAVE", 4)) return {".wav", wavfault(b)};
-    if (at(b, 0, "OggS", 4)) return {".ogg", oggfault(b)};
-    if (at(b, 0, "qoaf", 4)) return {".qoa", qoafault(b)};
-    if (at(b, 0, "ID3", 3) || (b.size() >= 4 && mp3frame(b.data()) != 0)) return {".mp3", mp3fault(b)};
-    // Audio, but none this raylib decodes: its build leaves FLAC out, and AIFF, MIDI and
-    // the rest it never reads
-    static const char* const others[] = {"fLaC", "FORM", "MThd", ".snd", "caff", "wvpk", "RIFF"};
-    const bool known = std::any_of(std::begin(others), std::end(others),
-                                   [&b](const char* magic) { return at(b, 0, magic, 4); });
-    return {nullptr, known ? "unsupported format" : "not audio"};
+void refuse(const std::string& key, const std::vector<unsigned char>& b) {
+    auto& refused = the().refused;
+    if (refused.size() >= MAXREFUSED) refused.erase(refused.begin());
+    refused[key] = fingerprint(b);
 }
 
 // The file read and checked, or the fault that stops it
-soundformat examine(const std::string& path, orrery::files::whole& file) {
+orrery::soundcheck::verdict examine(const std::string& path, orrery::files::whole& file, bool streamed) {
     file = orrery::files::read(path);
-    if (file.fault != nullptr) return {nullptr, file.fault};
-    return identifysound(file.bytes);
+    if (file.fault != nullptr) {
+        orrery::soundcheck::verdict v;
+        v.fault = file.fault;
+        return v;
+    }
+    return orrery::soundcheck::examine(file.bytes, streamed);
 }
+
+// raylib streams a WAV of 16, 24 or 32 bits and reads nothing of the rest: those are decoded
+// whole to 16 bits first, and streamed from a plain WAV of that. Empty when it cannot be
+std::vector<unsigned char> sixteenbits(const std::vector<unsigned char>& file) {
+    Wave w = LoadWaveFromMemory(".wav", file.data(), int(file.size()));
+    std::vector<unsigned char> out;
+    if (IsWaveValid(w) && w.sampleSize == 16) {
+        const uint32_t data = w.frameCount * w.channels * 2;
+        const auto put = [&out](uint32_t v, int n) {
+            for (int i = 0; i < n; i++) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+        };
+        const auto tag = [&out](const char* four) { out.insert(out.end(), four, four + 4); };
+        tag("RIFF");
+        put(36 + data, 4);
+        tag("WAVE");
+        tag("fmt ");
+        put(16, 4);
+        put(1, 2);
+        put(w.channels, 2);
+        put(w.sampleRate, 4);
+        put(w.sampleRate * w.channels * 2, 4);
+        put(w.channels * 2, 2);
+        put(16, 2);
+        tag("data");
+        put(data, 4);
+        const auto* samples = static_cast<const unsigned char*>(w.data);
+        out.insert(out.end(), samples, samples + data);
+    }
+    UnloadWave(w);
+    return out;
+}
+
+// raylib's QOA player reads a whole frame's worth past each frame it plays, the last too:
+// it is handed a copy with that much of silence after the file
+constexpr size_t QOAPADDING = 8 + 16 * orrery::MAXSOUNDCHANNELS + 256 * 8 * orrery::MAXSOUNDCHANNELS;
 
 // The copies an effect plays through: `count` of them, each a sound of its own. raylib's
 // aliases would share one copy of the samples, but UnloadSoundAlias leaves each alias's
 // resampling cache behind (64 bytes a copy, every time)
 void makevoices(effect& fx, int32_t count) {
+    the().calls.wait();
     for (orrery::voice& v : fx.voices) UnloadSound(v.sound);
     fx.voices.clear();
     fx.next = 0;
@@ -248,6 +361,7 @@ bool orrery::audio::open() {
         return false;
     }
     m.state = device::open;
+    m.calls.start();
     applymaster();
 #if defined(__EMSCRIPTEN__)
     // miniaudio resumes the page's audio at a click or a tap: a key is a gesture too
@@ -267,6 +381,7 @@ void orrery::audio::close() {
     // raylib's device leaves its buffers behind: freed after it they would lock a mutex gone
     while (!m.effects.empty()) unload(m.effects.back());
     while (!m.tracks.empty()) unload(m.tracks.back());
+    m.calls.stop();
     CloseAudioDevice();
     m.state = device::unopened;
     m.unfocused = false;
@@ -291,7 +406,7 @@ void reapply(int32_t b) {
     if (b == orrery::MASTER) return applymaster();
     for (effect* fx : m.effects) {
         for (const orrery::voice& v : fx->voices) {
-            if (v.bus == b) SetSoundVolume(v.sound, v.volume * gain(b));
+            if (v.bus == b) give(command::VOLUME, v.sound, v.volume * gain(b));
         }
     }
     for (track* t : m.tracks) {
@@ -322,7 +437,7 @@ void orrery::audio::play(effect* fx, float pitch, float pan, int32_t b, float vo
     // The first copy at rest, else the one that has sounded longest
     size_t pick = size_t(fx->next);
     for (size_t i = 0; i < fx->voices.size(); i++) {
-        if (!IsSoundPlaying(fx->voices[i].sound)) {
+        if (!fx->voices[i].held && !sounding(fx->voices[i])) {
             pick = i;
             break;
         }
@@ -332,17 +447,19 @@ void orrery::audio::play(effect* fx, float pitch, float pan, int32_t b, float vo
     v.bus = b;
     v.volume = volume > 0 ? std::min(volume, 1.0f) : 0;  // NaN too is silence
     v.held = false;
-    SetSoundVolume(v.sound, v.volume * gain(b));
-    SetSoundPitch(v.sound, pitch);
-    SetSoundPan(v.sound, pan);
-    PlaySound(v.sound);
+    // raylib divides the device's rate by the pitch and keeps the result in 32 bits
+    const float held = std::isnan(pitch) ? 1 : std::clamp(pitch, MINPITCH, MAXPITCH);
+    const Sound& s = v.sound;
+    v.until = now() + STARTDELAY + double(s.frameCount) / double(s.stream.sampleRate) / double(held);
+    give(command::PLAY, s, v.volume * gain(b), held, pan);
 }
 
 void orrery::audio::stop(effect* fx) {
     if (fx == nullptr || !ready()) return;
     for (voice& v : fx->voices) {
-        StopSound(v.sound);
+        give(command::STOP, v.sound);
         v.held = false;
+        v.until = 0;
     }
 }
 
@@ -354,7 +471,7 @@ void orrery::audio::setvoices(effect* fx, int32_t count) {
 bool orrery::audio::playing(const effect* fx) {
     if (fx == nullptr || !ready()) return false;
     return std::any_of(fx->voices.begin(), fx->voices.end(),
-                       [](const voice& v) { return v.held || IsSoundPlaying(v.sound); });
+                       [](const voice& v) { return v.held || sounding(v); });
 }
 
 void orrery::audio::playmusic(track* music, float seconds) {
@@ -376,7 +493,7 @@ void orrery::audio::playmusic(track* music, float seconds) {
     // Every slot fading out still: the oldest gives way at once
     if (slot == std::end(m.sounding)) {
         slot = std::begin(m.sounding);
-        StopMusicStream((*slot)->stream);
+        give(command::MUSICSTOP, (*slot)->stream);
         (*slot)->playing = false;
     }
     *slot = music;
@@ -386,8 +503,7 @@ void orrery::audio::playmusic(track* music, float seconds) {
     music->playing = true;
     music->held = false;
     music->stream.looping = true;
-    applytrack(*music);
-    PlayMusicStream(music->stream);
+    give(command::MUSICPLAY, music->stream, music->fade * gain(music->bus));
 }
 
 void orrery::audio::stopmusic(track* music, float seconds) {
@@ -397,7 +513,7 @@ void orrery::audio::stopmusic(track* music, float seconds) {
         music->rate = 1 / seconds;
         return;
     }
-    StopMusicStream(music->stream);
+    give(command::MUSICSTOP, music->stream);
     music->playing = false;
     music->held = false;
     release(music);
@@ -419,11 +535,14 @@ void hold(bool held) {
     m.unfocused = held;
     for (effect* fx : m.effects) {
         for (orrery::voice& v : fx->voices) {
-            if (held && IsSoundPlaying(v.sound)) {
-                PauseSound(v.sound);
+            // While held, `until` keeps what was left to play
+            if (held && sounding(v)) {
+                give(command::PAUSE, v.sound);
+                v.until -= now();
                 v.held = true;
             } else if (!held && v.held) {
-                ResumeSound(v.sound);
+                give(command::RESUME, v.sound);
+                v.until += now();
                 v.held = false;
             }
         }
@@ -431,11 +550,7 @@ void hold(bool held) {
     for (track* t : m.sounding) {
         if (t == nullptr || t->held == held) continue;
         t->held = held;
-        if (held) {
-            PauseMusicStream(t->stream);
-        } else {
-            ResumeMusicStream(t->stream);
-        }
+        give(held ? command::MUSICPAUSE : command::MUSICRESUME, t->stream);
     }
 }
 
@@ -450,7 +565,7 @@ void orrery::audio::update(float seconds) {
     if (away || !running()) return;
     for (track* t : m.sounding) {
         if (t == nullptr) continue;
-        UpdateMusicStream(t->stream);
+        give(command::FEED, t->stream);
         if (t->fade == t->target) continue;
         const float step = t->rate * seconds;
         t->fade =
@@ -476,6 +591,7 @@ void orrery::audio::unload(track* music) {
     release(music);
     music->playing = false;
     if (music->stream.ctxData == nullptr) return;
+    the().calls.wait();
     // raylib closes a WAV file's decoder but never frees it (408 bytes a track)
     void* decoder = music->stream.ctxData;
     const bool wav = music->stream.ctxType == WAVDECODER;
@@ -487,14 +603,25 @@ void orrery::audio::unload(track* music) {
 orrery::effect* orrery::assets::sound(const std::string& path) {
     if (auto found = sounds.find(path); found != sounds.end()) return &found->second;
     files::whole file;
-    const soundformat format = examine(path, file);
+    const soundcheck::verdict format = examine(path, file, false);
     const char* fault = format.fault;
     Wave samples{};
     if (fault == nullptr && audio::open()) {
-        samples = LoadWaveFromMemory(format.type, file.bytes.data(), int(file.bytes.size()));
-        if (!IsWaveValid(samples)) {
-            UnloadWave(samples);
+        const std::string key = "sound:" + path;
+        if (refusedbefore(key, file.bytes)) {
             fault = "cannot be decoded";
+        } else {
+            samples = LoadWaveFromMemory(format.type, file.bytes.data(), int(file.bytes.size()));
+            // What was decoded is what was checked: its copies are sized from it in 32 bits
+            const bool within = IsWaveValid(samples) && int64_t(samples.frameCount) <= format.frames &&
+                                int64_t(samples.sampleRate) == format.rate &&
+                                int32_t(samples.channels) == format.channels;
+            if (!within) {
+                UnloadWave(samples);
+                samples = Wave{};
+                refuse(key, file.bytes);
+                fault = "cannot be decoded";
+            }
         }
     }
     if (fault != nullptr) {
@@ -511,16 +638,26 @@ orrery::effect* orrery::assets::sound(const std::string& path) {
 orrery::track* orrery::assets::music(const std::string& path) {
     if (auto found = tracks.find(path); found != tracks.end()) return &found->second;
     files::whole file;
-    const soundformat format = examine(path, file);
+    const soundcheck::verdict format = examine(path, file, true);
     const char* fault = format.fault;
     Music stream{};
     if (fault == nullptr && audio::open()) {
-        stream = LoadMusicStreamFromMemory(format.type, file.bytes.data(), int(file.bytes.size()));
-        if (!IsMusicValid(stream)) {
-            track failed;
-            failed.stream = stream;
-            audio::unload(&failed);
+        const std::string key = "music:" + path;
+        if (format.convert) file.bytes = sixteenbits(file.bytes);
+        const bool qoa = std::strcmp(format.type, ".qoa") == 0;
+        const size_t size = file.bytes.size();
+        if (qoa) file.bytes.resize(size + QOAPADDING);
+        if (file.bytes.empty() || refusedbefore(key, file.bytes)) {
             fault = "cannot be decoded";
+        } else {
+            stream = LoadMusicStreamFromMemory(format.type, file.bytes.data(), int(file.bytes.size()));
+            if (!IsMusicValid(stream)) {
+                track failed;
+                failed.stream = stream;
+                audio::unload(&failed);
+                refuse(key, file.bytes);
+                fault = "cannot be decoded";
+            }
         }
     }
     if (fault != nullptr) {

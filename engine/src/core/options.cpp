@@ -4,15 +4,20 @@
 #include <raylib.h>  // Required for: LoadImageFromScreen(), ExportImage(), UnloadImage(), SetTraceLogCallback()
 #include <rlgl.h>    // Required for: rlDrawRenderBatchActive()
 
+#include <unistd.h>  // Required for: close()
+
 #include <cerrno>         // Required for: errno
 #include <crier/term>     // Required for: crier::printable()
 #include <cstdarg>        // Required for: va_list
 #include <cstddef>        // Required for: size_t, std::ptrdiff_t
 #include <cstdio>         // Required for: std::fprintf(), std::vsnprintf()
 #include <cstdlib>        // Required for: std::exit(), std::strtol(), std::strtoull()
+#include <cstring>        // Required for: std::strerror()
 #include <orrery/clock>   // Required for: orrery::counter()
 #include <orrery/loop>    // Required for: orrery::run()
 #include <orrery/replay>  // Required for: orrery::replay::record(), play(), length(), ...
+
+#include "base/files.h"  // Required for: orrery::files::openwrite()
 
 namespace {
 
@@ -64,10 +69,18 @@ void orrery::capture::endframe() {
                      : at == ATTICK ? app->tickcount >= moment
                                     : last || ended;
     if (now && !taken && !file.empty()) {
-        rlDrawRenderBatchActive();
-        Image shot = LoadImageFromScreen();
-        ExportImage(shot, file.c_str());
-        UnloadImage(shot);
+        // Made and checked first: raylib would wait on a FIFO, and writes a device as a file
+        const char* why = nullptr;
+        const int fd = files::openwrite(file, why);
+        if (fd >= 0) close(fd);
+        if (why == nullptr) {
+            rlDrawRenderBatchActive();
+            Image shot = LoadImageFromScreen();
+            errno = 0;
+            if (!ExportImage(shot, file.c_str())) why = errno != 0 ? std::strerror(errno) : "not written";
+            UnloadImage(shot);
+        }
+        if (why != nullptr) failed = why;
         taken = true;
     }
     // The ticks held back for the screenshot run from the next frame on
@@ -188,6 +201,11 @@ int orrery::options::run(orrery::program& app, capture& shot) const {
     const int status = orrery::run(app);
     app.frameend.erase(app.frameend.begin() + static_cast<std::ptrdiff_t>(hook));
     if (status != 0) return status;
+    if (!shot.failed.empty()) {
+        (void)std::fprintf(stderr, "%s: cannot write the screenshot %s: %s\n", crier::printable(name).c_str(),
+                           crier::printable(screenshot).c_str(), shot.failed.c_str());
+        return 1;
+    }
     // A recording cut short has said why already
     if (!recordto.empty() && !replay::fault().empty()) return 1;
     if (screenshot.empty() || shot.taken || frames == 0) return 0;

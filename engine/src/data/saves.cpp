@@ -16,7 +16,7 @@
 #include <ctime>       // Required for: time(), time_t
 #include <string>      // Required for: std::string
 
-#include "base/files.h"  // Required for: orrery::files::readwhole(), orrery::files::writeall()
+#include "base/files.h"  // Required for: orrery::files::read(), orrery::files::writeall()
 #include "data/saves.h"
 
 #if defined(__EMSCRIPTEN__)
@@ -80,16 +80,6 @@ void saves::remember([[maybe_unused]] const std::string& path) {
 
 }  // namespace orrery
 
-bool orrery::files::writeall(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 std::string orrery::configfolder(std::string_view game) {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     // The base folder must be absolute; a relative one is to be ignored
@@ -142,6 +132,12 @@ orrery::savefile::savefile(std::string_view name) : path(configpath(name)) {}
 
 bool orrery::savefile::write(std::string_view bytes) const {
     char header[64];
+    // What could not be read back is refused before the slot's old save is lost
+    if (bytes.size() > MAXSAVEFILE - sizeof header) {
+        crier::error("cannot save %s: %zu bytes, more than a save can hold", crier::printable(path).c_str(),
+                     bytes.size());
+        return false;
+    }
     (void)std::snprintf(header, sizeof header, "%.*s%zu %08X\n", static_cast<int>(SAVEHEADER.size()),
                         SAVEHEADER.data(), bytes.size(), static_cast<unsigned>(crc32(bytes)));
     const std::string why = writewhole(path, std::string(header) + std::string(bytes));
@@ -152,8 +148,9 @@ bool orrery::savefile::write(std::string_view bytes) const {
 
 orrery::savefile::state orrery::savefile::read(std::string& bytes) const {
     bytes.clear();
-    const files::whole w = files::readwhole(path, SIZE_MAX, "too large");
-    if (files::missing(w)) return MISSING;
+    // Sized before a byte is read: a sparse terabyte costs nothing
+    const files::whole w = files::read(path, int64_t(MAXSAVEFILE), "larger than a save can be");
+    if (w.missing) return MISSING;
     if (w.fault != nullptr) {
         crier::warning("cannot read the save %s: %s", crier::printable(path).c_str(), w.fault);
         return UNREADABLE;

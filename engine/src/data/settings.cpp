@@ -3,36 +3,27 @@
 
 #include <sys/stat.h>  // Required for: stat()
 
-#include <algorithm>   // Required for: std::find(), std::min(), std::clamp(), std::none_of()
+#include <algorithm>   // Required for: std::find(), std::min(), std::clamp(), std::none_of(), std::count()
 #include <cerrno>      // Required for: errno, ERANGE
 #include <cmath>       // Required for: std::isnan(), std::signbit()
 #include <crier/term>  // Required for: crier::warning(), crier::error(), crier::printable()
 #include <cstdio>      // Required for: std::snprintf(), std::rename()
 #include <cstdlib>     // Required for: std::strtoll(), std::strtod()
-#include <cstring>     // Required for: std::strerror()
+#include <cstring>     // Required for: std::strerror(), std::strcmp()
 #include <utility>     // Required for: std::move()
 
-#include "base/files.h"  // Required for: orrery::files::readwhole(), orrery::files::missing()
+#include "base/files.h"  // Required for: orrery::files::read()
 #include "data/saves.h"  // Required for: orrery::saves::remember()
 
 namespace {
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
 
-// A whole file as text: `missing` when there is none, else `fault` says why it was not read
-struct contents {
-    std::string bytes;
-    bool missing = false;
-    std::string fault;
-};
+// The words a file too large to read is refused with, told apart from every other fault
+constexpr const char* TOOLARGE = "too large";
 
-contents readwhole(const std::string& path, size_t most) {
-    const orrery::files::whole w = orrery::files::readwhole(path, most, "too large");
-    contents c;
-    c.missing = orrery::files::missing(w);
-    if (w.fault != nullptr) c.fault = w.fault;
-    c.bytes.assign(w.bytes.begin(), w.bytes.end());
-    return c;
+std::string_view bytesof(const orrery::files::whole& w) {
+    return {reinterpret_cast<const char*>(w.bytes.data()), w.bytes.size()};
 }
 
 // Text is what holds no control byte but the tab and the line ends: anything else was
@@ -226,7 +217,7 @@ orrery::settings::value& orrery::settings::declare(const std::string& key, kind 
     order.push_back(key);
     // Declared after the file was read: its lines are taken now
     for (size_t i = 0; i < lines.size(); i++)
-        if (lines[i].key == key) take(e, static_cast<int32_t>(i), false);
+        if (keyof(lines[i]) == key) take(e, static_cast<int32_t>(i), false);
     return e.now;
 }
 
@@ -279,13 +270,22 @@ std::vector<std::string>& orrery::settings::list(const std::string& key, std::ve
 }
 
 void orrery::settings::warn(int32_t index, const std::string& why) const {
+    warned++;
+    // The why quotes the file's own text: escaped, so no line of it can drive the terminal
     crier::warning("%s:%d: %s", crier::printable(path).c_str(), index + 1, crier::printable(why).c_str());
+}
+
+// Past MAXWARNINGS a bad line is only counted: its words are never made
+bool orrery::settings::hushed() const {
+    if (warned < MAXWARNINGS) return false;
+    warned++;
+    return true;
 }
 
 // Line `index` gives entry `e` its value, or is one more item of its list
 void orrery::settings::take(entry& e, int32_t index, bool loud) {
     const line& l = lines[static_cast<size_t>(index)];
-    const std::string_view v = l.value;
+    const std::string_view v = valueof(l);
     value got;
     bool ok = false;
     if (e.type == BOOLEAN) {
@@ -322,7 +322,7 @@ void orrery::settings::take(entry& e, int32_t index, bool loud) {
                 held =
                     shortest(r.lowreal) + " to " + shortest(r.highreal) + ", held at " + shortest(got.real);
             }
-            if (loud) warn(index, l.key + ": " + number + " is outside " + held);
+            if (loud) warn(index, std::string(keyof(l)) + ": " + number + " is outside " + held);
         }
     } else if (e.type == TEXT) {
         ok = unquote(v, got.text);
@@ -338,15 +338,16 @@ void orrery::settings::take(entry& e, int32_t index, bool loud) {
         }
     }
     if (!ok) {
+        if (!loud || hushed()) return;
         const std::string shown = v.size() > 40 ? std::string(v.substr(0, 40)) + "..." : std::string(v);
-        if (loud)
-            warn(index, l.key + ": \"" + shown + "\" is not " + KINDS[e.type == LIST ? TEXT : e.type] +
-                            ", the default stands");
+        warn(index, std::string(keyof(l)) + ": \"" + shown + "\" is not " +
+                        KINDS[e.type == LIST ? TEXT : e.type] + ", the default stands");
         return;
     }
     if (e.type == LIST) return;
-    if (e.at >= 0 && loud) {
-        warn(index, l.key + " again (also on line " + std::to_string(e.at + 1) + "): this last one wins");
+    if (e.at >= 0 && loud && !hushed()) {
+        warn(index, std::string(keyof(l)) + " again (also on line " + std::to_string(e.at + 1) +
+                        "): this last one wins");
     }
     e.at = index;
     e.read = got;
@@ -355,11 +356,16 @@ void orrery::settings::take(entry& e, int32_t index, bool loud) {
 
 void orrery::settings::parse(std::string_view bytes) { read(bytes, true); }
 
-void orrery::settings::read(std::string_view bytes, bool loud) {
-    bom = bytes.substr(0, BOM.size()) == BOM;
-    if (bom) bytes.remove_prefix(BOM.size());
+void orrery::settings::read(std::string_view given, bool loud) {
+    bom = given.substr(0, BOM.size()) == BOM;
+    if (bom) given.remove_prefix(BOM.size());
+    source.assign(given);
+    const std::string_view bytes = source;
     crlf = false;
+    warned = 0;
     lines.clear();
+    lines.shrink_to_fit();
+    lines.reserve(size_t(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     for (auto& [key, e] : entries) {
         e.now = e.read = e.fallback;
         e.at = -1;
@@ -374,62 +380,74 @@ void orrery::settings::read(std::string_view bytes, bool loud) {
         while (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         start = end + 1;
         const auto index = static_cast<int32_t>(lines.size());
-        lines.push_back({std::string(raw), "", ""});
+        const auto place = [&bytes](std::string_view part) { return uint32_t(part.data() - bytes.data()); };
+        lines.push_back({place(raw), uint32_t(raw.size())});
         const std::string_view body = trim(raw);
         const size_t equals = body.find('=');
         if (body.empty() || body.front() == '#') continue;
         const std::string_view key = equals == std::string_view::npos ? "" : trim(body.substr(0, equals));
-        std::string fault;
+        enum { GOOD, LONG, NOTUTF8, NOEQUALS, NOKEY, UNKNOWN } bad = GOOD;
         if (raw.size() > MAXSETTINGLINE) {
-            fault = "longer than " + std::to_string(MAXSETTINGLINE) + " bytes, the line is passed over";
+            bad = LONG;
         } else if (!isutf8(raw)) {
-            fault = "not UTF-8, the line is passed over";
+            bad = NOTUTF8;
         } else if (equals == std::string_view::npos) {
-            fault = "not a key = value line, passed over";
+            bad = NOEQUALS;
         } else if (!iskey(key)) {
-            fault = "\"" + std::string(key) + "\" is no key, the line is passed over";
+            bad = NOKEY;
         } else if (entries.find(key) == entries.end()) {
-            fault = std::string(key) + " is not a setting of this game, kept as it is";
+            bad = UNKNOWN;
         }
         // An unknown key's line is kept by its key too: one declared later takes it
-        if (iskey(key) && raw.size() <= MAXSETTINGLINE && isutf8(raw)) {
-            lines.back().key = key;
-            lines.back().value = trim(body.substr(equals + 1));
+        if (bad == GOOD || bad == UNKNOWN) {
+            const std::string_view v = trim(body.substr(equals + 1));
+            lines.back().keyat = place(key), lines.back().keysize = uint32_t(key.size());
+            lines.back().valueat = place(v), lines.back().valuesize = uint32_t(v.size());
         }
-        if (fault.empty()) take(entries.find(key)->second, index, loud);
-        if (!fault.empty() && loud) warn(index, fault);
+        if (bad == GOOD) take(entries.find(key)->second, index, loud);
+        if (bad == GOOD || !loud || hushed()) continue;
+        const std::string k(key);
+        warn(index, bad == LONG
+                        ? "longer than " + std::to_string(MAXSETTINGLINE) + " bytes, the line is passed over"
+                    : bad == NOTUTF8  ? "not UTF-8, the line is passed over"
+                    : bad == NOEQUALS ? "not a key = value line, passed over"
+                    : bad == NOKEY    ? "\"" + k + "\" is no key, the line is passed over"
+                                      : k + " is not a setting of this game, kept as it is");
     }
+    if (warned > MAXWARNINGS)
+        crier::warning("%s: %lld more bad lines, not shown", crier::printable(path).c_str(), (long long)(warned - MAXWARNINGS));
 }
 
 bool orrery::settings::load() {
     keep = false;
-    const contents c = readwhole(path, MAXSETTINGFILE);
+    const files::whole c = files::read(path, MAXSETTINGFILE, TOOLARGE);
     if (c.missing) {
         parse("");
         return true;
     }
-    if (c.fault.empty() && istext(c.bytes)) {
-        parse(c.bytes);
+    if (c.fault == nullptr && istext(bytesof(c))) {
+        parse(bytesof(c));
         return true;
     }
     parse("");
-    if (c.fault.empty() || c.fault == "too large") {
+    if (c.fault == nullptr || c.fault == TOOLARGE) {
         std::string aside = path + ".bad";
         struct stat st {};
         for (int n = 2; stat(aside.c_str(), &st) == 0; n++) aside = path + ".bad." + std::to_string(n);
         if (std::rename(path.c_str(), aside.c_str()) == 0) {
             saves::remember(path);
             saves::remember(aside);
-            crier::warning("%s is no settings file: kept aside as %s, the defaults stand",
-                           crier::printable(path).c_str(), crier::printable(aside).c_str());
+            crier::warning("%s is no settings file: kept aside as %s, the defaults stand", crier::printable(path).c_str(),
+                           crier::printable(aside).c_str());
             return false;
         }
         crier::error(
             "%s is no settings file and cannot be put aside (%s): the defaults stand, the file is left be",
             crier::printable(path).c_str(), std::strerror(errno));
     } else {
-        crier::error("cannot read %s (%s): the defaults stand, the file is left be",
-                     crier::printable(path).c_str(), c.fault.c_str());
+        // A folder in the file's place is no regular file either, as this has always said
+        const char* why = std::strcmp(c.fault, "a directory") == 0 ? "not a regular file" : c.fault;
+        crier::error("cannot read %s (%s): the defaults stand, the file is left be", crier::printable(path).c_str(), why);
     }
     keep = true;
     return false;
@@ -467,18 +485,19 @@ std::string orrery::settings::render() const {
     };
     for (size_t i = 0; i < lines.size(); i++) {
         const line& l = lines[i];
-        const auto found = l.key.empty() ? entries.end() : entries.find(l.key);
+        const std::string_view k = keyof(l);
+        const auto found = k.empty() ? entries.end() : entries.find(k);
         if (found != entries.end() && found->second.valid && changed(found->second)) {
             const entry& e = found->second;
             const auto index = static_cast<int32_t>(i);
             if (e.type != LIST && e.at == index) {
-                emit(l.key, e);
+                emit(std::string(k), e);
                 continue;
             }
-            if (e.type == LIST && !e.items.empty() && e.items.front() == index) emit(l.key, e);
+            if (e.type == LIST && !e.items.empty() && e.items.front() == index) emit(std::string(k), e);
             if (e.type == LIST && std::find(e.items.begin(), e.items.end(), index) != e.items.end()) continue;
         }
-        out += l.text;
+        out += textof(l);
         out += eol;
     }
     for (const std::string& key : order) {
@@ -490,8 +509,7 @@ std::string orrery::settings::render() const {
 
 bool orrery::settings::save() {
     if (keep) {
-        crier::error("cannot save %s: the file there could not be read, and is left be",
-                     crier::printable(path).c_str());
+        crier::error("cannot save %s: the file there could not be read, and is left be", crier::printable(path).c_str());
         return false;
     }
     const std::string written = render();

@@ -7,17 +7,16 @@
 
 #include <algorithm>          // Required for: std::sort(), std::lower_bound(), std::upper_bound()
 #include <cctype>             // Required for: std::isxdigit()
-#include <cerrno>             // Required for: errno
 #include <crier/term>         // Required for: crier::error()
 #include <cstdlib>            // Required for: std::strtoll(), std::strtod()
-#include <cstring>            // Required for: std::strerror(), std::memcmp()
+#include <cstring>            // Required for: std::memcmp()
 #include <nlohmann/json.hpp>  // Required for: nlohmann::json
 #include <orrery/assets>      // Required for: orrery::assets
 #include <pugixml.hpp>        // Required for: pugi::xml_document
 #include <string_view>        // Required for: std::string_view
 #include <utility>            // Required for: std::move()
 
-#include "base/files.h"  // Required for: orrery::files::readwhole()
+#include "base/files.h"  // Required for: orrery::files::read()
 #include "base/held.h"   // Required for: orrery::held::hold(), orrery::held::drop()
 
 namespace orrery {
@@ -34,27 +33,42 @@ struct reader {
     std::string file;
     bool failed = false;  // A fault that leaves nothing to load
 
+    int64_t tiles = 0;  // Cells every tile layer and chunk so far holds
+
     template <typename... A>
     void fault(const char* what, A... args) {
         std::string line = "tilemap \"%s\": ";
         line += what;
         crier::error(line.c_str(), file.c_str(), args...);
     }
-};
 
-// A file whole, refused past MAXMAPFILE before anything is allocated for it
-bool readfile(const std::string& path, std::string& out, std::string& why) {
-    const files::whole w = files::readwhole(path, uint64_t(MAXMAPFILE), "larger than the largest map file");
-    if (w.fault != nullptr) {
-        why = w.fault;
+    // The whole map's layers and chunks draw on one budget of MAXMAPTILES cells, so many
+    // layers each within it cannot add up to more memory than one layer may have
+    bool room(const std::string& layer, int64_t cells) {
+        if (cells <= MAXMAPTILES - tiles) {
+            tiles += cells;
+            return true;
+        }
+        fault("layer \"%s\": past the %lld tiles a whole map may hold", layer.c_str(),
+              (long long)MAXMAPTILES);
         return false;
     }
-    out.assign(w.bytes.begin(), w.bytes.end());
+};
+
+// A file whole, refused past MAXMAPFILE before anything is allocated for it, and never one
+// that could block the program (a FIFO, a device)
+bool readfile(const std::string& path, std::string& out, std::string& why) {
+    const files::whole f = files::read(path, MAXMAPFILE, "larger than the largest map file");
+    if (f.fault != nullptr) {
+        why = f.fault;
+        return false;
+    }
+    out.assign(f.bytes.begin(), f.bytes.end());
     return true;
 }
 
-// zlib's and gzip's streams alike, never past `limit` bytes out
-bool inflatebytes(std::string_view in, std::string& out, size_t limit) {
+// zlib's and gzip's streams alike, never past `limit` bytes out: `over` says it would have been
+bool inflatebytes(std::string_view in, std::string& out, size_t limit, bool* over = nullptr) {
     z_stream z{};
     if (inflateInit2(&z, 15 + 32) != Z_OK) return false;  // 32: a zlib or gzip header, told apart
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
@@ -67,12 +81,18 @@ bool inflatebytes(std::string_view in, std::string& out, size_t limit) {
         z.avail_out = sizeof chunk;
         rc = inflate(&z, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) break;
-        out.append(chunk, sizeof chunk - z.avail_out);
-        if (out.size() > limit) break;
+        const size_t made = sizeof chunk - z.avail_out;
+        // Stopped before the string holds more than the limit, or grows to twice it
+        if (made > limit - out.size()) {
+            if (over != nullptr) *over = true;
+            rc = Z_BUF_ERROR;
+            break;
+        }
+        out.append(chunk, made);
         if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) break;  // Cut short
     }
     inflateEnd(&z);
-    return rc == Z_STREAM_END && out.size() <= limit;
+    return rc == Z_STREAM_END;
 }
 
 bool unzstd(std::string_view in, std::string& out, size_t limit) {
@@ -364,6 +384,8 @@ struct tmx {
             } else if (!sane(l.width, l.height)) {
                 r.fault("layer \"%s\": a size of %d by %d tiles", l.name.c_str(), l.width, l.height);
                 l.width = l.height = 0;
+            } else if (!r.room(l.name, int64_t(l.width) * l.height)) {
+                l.width = l.height = 0;
             } else if (encoding.empty()) {
                 // Tiled's oldest form: one element per tile
                 l.gids.assign(size_t(l.width) * size_t(l.height), 0);
@@ -409,6 +431,7 @@ struct tmx {
                 r.fault("layer \"%s\": a chunk of %d by %d tiles", l.name.c_str(), p.w, p.h);
                 continue;
             }
+            if (!r.room(l.name, int64_t(p.w) * p.h)) continue;
             decodetiles(r, l.name, c.text().get(), encoding, compression, int64_t(p.w) * p.h, p.gids);
             pieces.push_back(std::move(p));
         }
@@ -430,6 +453,8 @@ struct tmx {
                     (long long)(x1 - x0), (long long)(y1 - y0));
             return;
         }
+        // The pieces and the rectangle are held at once; the pieces go once it is filled
+        if (!r.room(l.name, (x1 - x0) * (y1 - y0))) return;
         l.x = int32_t(x0), l.y = int32_t(y0), l.width = int32_t(x1 - x0), l.height = int32_t(y1 - y0);
         l.gids.assign(size_t(l.width) * size_t(l.height), 0);
         for (const P& p : pieces)
@@ -437,6 +462,10 @@ struct tmx {
                 for (int32_t i = 0; i < p.w; i++)
                     l.gids[size_t(p.y - l.y + j) * size_t(l.width) + size_t(p.x - l.x + i)] =
                         p.gids[size_t(j) * size_t(p.w) + size_t(i)];
+        for (P& p : pieces) {
+            r.tiles -= int64_t(p.w) * p.h;
+            p.gids = {};
+        }
     }
 
     void layers(std::vector<maplayer>& out, const pugi::xml_node& parent, int32_t depth = 0) {
@@ -668,6 +697,7 @@ struct jsonreader {
                         r.fault("layer \"%s\": a chunk of %d by %d tiles", l.name.c_str(), p.w, p.h);
                         continue;
                     }
+                    if (!r.room(l.name, int64_t(p.w) * p.h)) continue;
                     data(l, c.contains("data") ? c["data"] : json(), encoding, compression,
                          int64_t(p.w) * p.h, p.gids);
                     pieces.push_back(std::move(p));
@@ -679,6 +709,10 @@ struct jsonreader {
             l.height = integer(j, "height");
             if (!sane(l.width, l.height)) {
                 r.fault("layer \"%s\": a size of %d by %d tiles", l.name.c_str(), l.width, l.height);
+                l.width = l.height = 0;
+                return;
+            }
+            if (!r.room(l.name, int64_t(l.width) * l.height)) {
                 l.width = l.height = 0;
                 return;
             }
@@ -810,8 +844,13 @@ bool tilemap::load(const std::string& given) {
     if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0x1f &&
         static_cast<unsigned char>(text[1]) == 0x8b) {
         std::string plain;
-        if (!inflatebytes(text, plain, size_t(MAXMAPFILE))) {
-            r.fault("its gzip stream is corrupt");
+        bool over = false;
+        if (!inflatebytes(text, plain, size_t(MAXMAPFILE), &over)) {
+            if (over) {
+                r.fault("inflates to more than the largest map file, %lld bytes", (long long)MAXMAPFILE);
+            } else {
+                r.fault("its gzip stream is corrupt");
+            }
             return false;
         }
         text = std::move(plain);

@@ -259,8 +259,12 @@ std::string inputtext(const binding& b) {
     if (b.frompad()) out += onepad(b) ? "Pad " + std::to_string(b.pad + 1) + " " : "Pad ";
     out += basename(b);
     if (b.kind == BINDAXIS && b.threshold != THRESHOLD) {
+        // The shortest form that strtof reads back as the same float: %g's six digits are not always it
         char past[32];
-        (void)std::snprintf(past, sizeof past, " past %g", double(b.threshold));
+        for (int digits = 1; digits <= 9; digits++) {
+            (void)std::snprintf(past, sizeof past, " past %.*g", digits, double(b.threshold));
+            if (std::strtof(past + 6, nullptr) == b.threshold) break;
+        }
         out += past;
     }
     return out;

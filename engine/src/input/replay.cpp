@@ -1,7 +1,6 @@
 // orrery: recordings of the input latch's ticks, written a tick at a time and read back whole
 #include "input/replay.h"
 
-#include <fcntl.h>   // Required for: open(), O_WRONLY, O_CREAT, O_TRUNC, O_CLOEXEC
 #include <unistd.h>  // Required for: close()
 
 #include <algorithm>    // Required for: std::min(), std::clamp()
@@ -17,7 +16,7 @@
 #include <string_view>  // Required for: std::string_view
 #include <vector>       // Required for: std::vector
 
-#include "base/files.h"  // Required for: orrery::files::read(), orrery::files::writeall()
+#include "base/files.h"  // Required for: orrery::files::read(), openwrite(), writeall()
 
 namespace orrery::replay {
 
@@ -299,6 +298,8 @@ std::string load(const std::string& file, std::string_view text, uint64_t& seedo
         if (end == std::string_view::npos) return fault(file, number, "truncated: the last line has no end");
         l.text = text.substr(at, end - at);
         at = end + 1;
+        // strtol and its kin stop at a NUL, so "char 97\0xyz" would read as 97
+        if (l.text.find('\0') != std::string_view::npos) return fault(file, number, "a NUL byte in the line");
         split(l);
         const std::string_view first = l.words[0];
         if (number == 1) {
@@ -352,8 +353,9 @@ std::string load(const std::string& file, std::string_view text, uint64_t& seedo
 
 std::string record(const std::string& file, uint64_t seed) {
     stop();
-    const int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) return "cannot record to " + file + ": " + std::strerror(errno);
+    const char* why = nullptr;
+    const int out = files::openwrite(file, why);
+    if (out < 0) return "cannot record to " + file + ": " + why;
     fd = out;
     path = file;
     failure.clear();
