@@ -212,7 +212,9 @@ TEST_F(heard, theoldestcopygiveswaytoanewplay) {
     audio::setvoices(fx, 3);
     ASSERT_EQ(fx->voices.size(), 3u);
     for (const float v : {0.1f, 0.2f, 0.3f}) audio::play(fx, 1, 0, EFFECTS, v);
-    for (const voice& v : fx->voices) ASSERT_TRUE(IsSoundPlaying(v.sound));
+    // A play reaches the mixing thread without waiting for it: each copy sounds once it has
+    for (const voice& v : fx->voices)
+        ASSERT_TRUE(soundtest::waitfor([&] { return IsSoundPlaying(v.sound); }));
     audio::play(fx, 1, 0, EFFECTS, 0.4f);
     EXPECT_FLOAT_EQ(fx->voices[0].volume, 0.4f) << "the first played gives way";
     EXPECT_FLOAT_EQ(fx->voices[1].volume, 0.2f);

@@ -392,7 +392,8 @@ TEST_F(settingsfile, afilethatcannotbereadisleftbe) {
     int64_t& speed = s.integer("speed", 4);
     EXPECT_FALSE(s.load());
     EXPECT_EQ(speed, 4);
-    EXPECT_NE(out.text().find("cannot read " + file + " (a directory)"), std::string::npos) << out.text();
+    EXPECT_NE(out.text().find("cannot read " + file + " (not a regular file)"), std::string::npos)
+        << out.text();
     speed = 5;
     EXPECT_FALSE(s.save());
     EXPECT_NE(out.text().find("cannot save " + file), std::string::npos) << out.text();

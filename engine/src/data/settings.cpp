@@ -415,7 +415,8 @@ void orrery::settings::read(std::string_view given, bool loud) {
                                       : k + " is not a setting of this game, kept as it is");
     }
     if (warned > MAXWARNINGS)
-        crier::warning("%s: %lld more bad lines, not shown", crier::printable(path).c_str(), (long long)(warned - MAXWARNINGS));
+        crier::warning("%s: %lld more bad lines, not shown", crier::printable(path).c_str(),
+                       (long long)(warned - MAXWARNINGS));
 }
 
 bool orrery::settings::load() {
@@ -437,8 +438,8 @@ bool orrery::settings::load() {
         if (std::rename(path.c_str(), aside.c_str()) == 0) {
             saves::remember(path);
             saves::remember(aside);
-            crier::warning("%s is no settings file: kept aside as %s, the defaults stand", crier::printable(path).c_str(),
-                           crier::printable(aside).c_str());
+            crier::warning("%s is no settings file: kept aside as %s, the defaults stand",
+                           crier::printable(path).c_str(), crier::printable(aside).c_str());
             return false;
         }
         crier::error(
@@ -447,7 +448,8 @@ bool orrery::settings::load() {
     } else {
         // A folder in the file's place is no regular file either, as this has always said
         const char* why = std::strcmp(c.fault, "a directory") == 0 ? "not a regular file" : c.fault;
-        crier::error("cannot read %s (%s): the defaults stand, the file is left be", crier::printable(path).c_str(), why);
+        crier::error("cannot read %s (%s): the defaults stand, the file is left be",
+                     crier::printable(path).c_str(), why);
     }
     keep = true;
     return false;
@@ -509,7 +511,8 @@ std::string orrery::settings::render() const {
 
 bool orrery::settings::save() {
     if (keep) {
-        crier::error("cannot save %s: the file there could not be read, and is left be", crier::printable(path).c_str());
+        crier::error("cannot save %s: the file there could not be read, and is left be",
+                     crier::printable(path).c_str());
         return false;
     }
     const std::string written = render();
