@@ -5,8 +5,8 @@
 //
 //   mouse         press on a crate, plank or ball and drag it; let go to drop it
 //   F3            the debug overlay: the bodies' shapes, contacts and joints over the picture
-//   --log         "contact A B TICK" as two bodies begin to touch, "rest TICK" once every body
-//                 sleeps, "drag NAME TICK" and "drop NAME TICK", and at the end "bodies HASH",
+//   --log         "contact A B TICK" as two bodies begin to touch, "rest TICK" each time every
+//                 body has come to sleep, "drag NAME TICK" and "drop NAME TICK", and at the end "bodies HASH",
 //                 a hash of every body's position and angle, bit for bit
 //   --stack N     the pyramid N rows high (default 8)
 //   --overlay     the debug overlay from the start, whatever the build
@@ -213,10 +213,10 @@ public:
     void tick() override {
         for (int32_t n = dueticks(); n > 0; n--) {
             s.tick();
-            if (!rested && w.resting()) {
-                rested = true;
-                example::say(logging, "rest %llu", (unsigned long long)w.steps());
-            }
+            // Each time it settles: once every body sleeps, again after a drag has woken them
+            const bool still = w.resting();
+            if (still && !rested) example::say(logging, "rest %llu", (unsigned long long)w.steps());
+            rested = still;
         }
     }
     void draw() override { s.draw(); }

@@ -242,7 +242,10 @@ struct builder {
     // other way round holes in it), straight runs joined, so no seam is left to snag on
     void outlines() {
         const float cw = float(map.tilewidth), ch = float(map.tileheight);
-        for (const auto& [key, cells] : whole) {
+        for (const auto& group : whole) {
+            // Named, not bound: a structured binding cannot be captured before C++20
+            const auto& key = group.first;
+            const auto& cells = group.second;
             using point = std::pair<int32_t, int32_t>;
             std::multimap<point, point> sides;  // From its start to its end, in cell corners
             for (const point& cell : cells) {
