@@ -6,8 +6,8 @@
 //   mouse         press on a crate, plank or ball and drag it; let go to drop it
 //   F3            the debug overlay: the bodies' shapes, contacts and joints over the picture
 //   --log         "contact A B TICK" as two bodies begin to touch, "rest TICK" each time every
-//                 body has come to sleep, "drag NAME TICK" and "drop NAME TICK", and at the end "bodies HASH",
-//                 a hash of every body's position and angle, bit for bit
+//                 body has come to sleep, "drag NAME TICK" and "drop NAME TICK", and at the end "bodies
+//                 HASH", a hash of every body's position and angle, bit for bit
 //   --stack N     the pyramid N rows high (default 8)
 //   --overlay     the debug overlay from the start, whatever the build
 #include <raylib.h>

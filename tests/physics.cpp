@@ -65,11 +65,11 @@ struct fixture : testing::Test {
     }
 };
 
-using falls = fixture;
-using joints = fixture;
-using contacts = fixture;
+using physicsfalls = fixture;
+using physicsjoints = fixture;
+using physicscontacts = fixture;
 
-TEST_F(falls, abodydroppedfromresttouchesdownatthetickthatsquarerootoftwohovergsays) {
+TEST_F(physicsfalls, abodydroppedfromresttouchesdownatthetickthatsquarerootoftwohovergsays) {
     const float h = 320;  // Pixels from the box's bottom to the floor
     physics::body* b = box({0, -h - 8}, 16);
     int touched = -1, tick = 0;
@@ -81,7 +81,7 @@ TEST_F(falls, abodydroppedfromresttouchesdownatthetickthatsquarerootoftwohovergs
     EXPECT_NEAR(touched, expected, 1.0);
 }
 
-TEST_F(falls, aballwithrestitutionebouncestoesquaredtimesh) {
+TEST_F(physicsfalls, aballwithrestitutionebouncestoesquaredtimesh) {
     for (const float e : {0.3f, 0.5f, 0.8f}) {
         physics::world world;
         world.tickseconds = 1.0 / 240;
@@ -106,7 +106,7 @@ TEST_F(falls, aballwithrestitutionebouncestoesquaredtimesh) {
     }
 }
 
-TEST_F(falls, atenrowpyramidcomestorestandstaysupfortenseconds) {
+TEST_F(physicsfalls, atenrowpyramidcomestorestandstaysupfortenseconds) {
     const std::vector<physics::body*> boxes = pyramid(10);
     int rest = -1;
     for (int i = 1; i <= 1200 && rest < 0; i++) {
@@ -122,7 +122,7 @@ TEST_F(falls, atenrowpyramidcomestorestandstaysupfortenseconds) {
     EXPECT_NEAR(boxes.back()->pos().y, top.y, 0.01f);
 }
 
-TEST_F(falls, asensorreportsbeginandendandpushesnothing) {
+TEST_F(physicsfalls, asensorreportsbeginandendandpushesnothing) {
     physics::body* gate = w.add(physics::bodydef{physics::STATIC, {0, -200}}, "gate");
     physics::material sensing;
     sensing.sensor = true;
@@ -162,7 +162,7 @@ std::string printed(F f) {
 
 float apart(Vector2 a, Vector2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-TEST_F(joints, eachkindkeepsitsconstraintwithinboxtwodstolerance) {
+TEST_F(physicsjoints, eachkindkeepsitsconstraintwithinboxtwodstolerance) {
     physics::body* pin = w.add(physics::bodydef{physics::STATIC, {0, -400}}, "pin");
     // Revolute: the two anchors stay one point while the bob swings
     physics::body* bob = box({60, -400}, 16, "bob");
@@ -226,7 +226,7 @@ TEST_F(joints, eachkindkeepsitsconstraintwithinboxtwodstolerance) {
     EXPECT_GT(std::fabs(hinge->angle()), 10.0f) << "the bob swung";
 }
 
-TEST_F(contacts, comeafterthestepsortedbythebodiesids) {
+TEST_F(physicscontacts, comeafterthestepsortedbythebodiesids) {
     std::vector<physics::body*> row;
     for (int i = 0; i < 6; i++) row.push_back(box({float(i) * 40, -8.5f}, 16));
     std::vector<std::pair<int, int>> seen;
@@ -241,7 +241,7 @@ TEST_F(contacts, comeafterthestepsortedbythebodiesids) {
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
-TEST_F(contacts, destroyingbothbodiesinabeginisdeferredandsafe) {
+TEST_F(physicscontacts, destroyingbothbodiesinabeginisdeferredandsafe) {
     physics::body* c = box({0, -8.5f}, 16, "c");
     physics::body* a = box({0, -100}, 16, "a");
     physics::body* b = box({40, -100}, 16, "b");
@@ -268,7 +268,7 @@ TEST_F(contacts, destroyingbothbodiesinabeginisdeferredandsafe) {
     for (const physics::contact& k : w.contacts()) EXPECT_FALSE(k.a->destroyed() || k.b->destroyed());
 }
 
-TEST_F(contacts, destroyinginanendandabodywithjoints) {
+TEST_F(physicscontacts, destroyinginanendandabodywithjoints) {
     physics::body* pin = w.add(physics::bodydef{physics::STATIC, {0, -300}}, "pin");
     physics::body* bob = box({0, -8.5f}, 16, "bob");
     physics::body* tag = box({30, -40}, 8, "tag");
@@ -288,7 +288,7 @@ TEST_F(contacts, destroyinginanendandabodywithjoints) {
     EXPECT_EQ(w.bodies().back().name, "tag");
 }
 
-TEST_F(contacts, abodysnoderemovedfromitsscenedestroysthebody) {
+TEST_F(physicscontacts, abodysnoderemovedfromitsscenedestroysthebody) {
     orrery::nodes::sprite picture;
     physics::body* b = box({0, -100}, 16);
     {
@@ -311,7 +311,7 @@ TEST_F(contacts, abodysnoderemovedfromitsscenedestroysthebody) {
     EXPECT_EQ(w.bodies().size(), 1u);
 }
 
-TEST_F(contacts, afollowerplacesasprite) {
+TEST_F(physicscontacts, afollowerplacesasprite) {
     orrery::nodes::sprite picture;
     picture.size = {16, 16};
     physics::body* b = box({100, -100}, 16);
@@ -329,7 +329,7 @@ TEST_F(contacts, afollowerplacesasprite) {
     EXPECT_FLOAT_EQ(plain.pos.y, -54);
 }
 
-TEST_F(contacts, raycastsandqueriesfindthebodiesthere) {
+TEST_F(physicscontacts, raycastsandqueriesfindthebodiesthere) {
     physics::body* a = box({0, -8}, 16, "a");
     physics::body* b = box({100, -8}, 16, "b");
     const auto hit = w.raycast({-100, -8}, {200, -8});
@@ -354,7 +354,7 @@ TEST_F(contacts, raycastsandqueriesfindthebodiesthere) {
 }
 
 // Every shape Box2D would assert on: one error line naming the body, and no fixture
-TEST_F(contacts, badshapesmakeoneerrorlinenamingtheobjectandnofixture) {
+TEST_F(physicscontacts, badshapesmakeoneerrorlinenamingtheobjectandnofixture) {
     struct bad {
         const char* name;
         physics::shape s;
@@ -414,7 +414,7 @@ TEST_F(contacts, badshapesmakeoneerrorlinenamingtheobjectandnofixture) {
     EXPECT_TRUE(std::isfinite(one->velocity().x));
 }
 
-TEST_F(contacts, anonconvexpolygonbecomesitshullwithawarning) {
+TEST_F(physicscontacts, anonconvexpolygonbecomesitshullwithawarning) {
     physics::body* b = w.add(physics::bodydef{physics::DYNAMIC, {0, -100}}, "arrow");
     physics::fixture* f = nullptr;
     const std::string said = printed([&] {
@@ -433,7 +433,7 @@ TEST_F(contacts, anonconvexpolygonbecomesitshullwithawarning) {
 }
 
 // The same seed and the same pushes give the same positions, bit for bit
-TEST_F(contacts, thesameseedandinputgivethesamebits) {
+TEST_F(physicscontacts, thesameseedandinputgivethesamebits) {
     const auto run = [](uint64_t seed) {
         physics::world world;
         world.tickseconds = TICK;
@@ -462,7 +462,7 @@ TEST_F(contacts, thesameseedandinputgivethesamebits) {
     EXPECT_NE(std::memcmp(one.data(), other.data(), one.size() * sizeof(float)), 0);
 }
 
-TEST_F(contacts, asteadytickallocatesnothing) {
+TEST_F(physicscontacts, asteadytickallocatesnothing) {
     pyramid(12);
     physics::body* mover = box({300, -8}, 16);
     int heard = 0;
@@ -477,7 +477,7 @@ TEST_F(contacts, asteadytickallocatesnothing) {
 }
 
 // A map of the test's own, written to a real file
-struct maps : testing::Test {
+struct physicsmaps : testing::Test {
     std::string dir;
     void SetUp() override {
         const char* tmp = std::getenv("TMPDIR");
@@ -540,7 +540,7 @@ std::string outlines(const physics::world& w, const std::string& suffix) {
     return out;
 }
 
-TEST_F(maps, solidtilesmergeintooutlinesthatnothingsnagson) {
+TEST_F(physicsmaps, solidtilesmergeintooutlinesthatnothingsnagson) {
     struct table {
         const char* name;
         int w, h;
@@ -564,7 +564,7 @@ TEST_F(maps, solidtilesmergeintooutlinesthatnothingsnagson) {
 }
 
 // A box rolled along a floor of merged tiles never stops on a seam
-TEST_F(maps, aboxslidesacrossmergedtileswithoutsnagging) {
+TEST_F(physicsmaps, aboxslidesacrossmergedtileswithoutsnagging) {
     orrery::tilemap map;
     std::string row = "1";
     for (int i = 1; i < 40; i++) row += ",1";
@@ -582,7 +582,7 @@ TEST_F(maps, aboxslidesacrossmergedtileswithoutsnagging) {
     EXPECT_NEAR(b->angle(), 0, 0.01f);
 }
 
-TEST_F(maps, tileshapesturnwitheveryflip) {
+TEST_F(physicsmaps, tileshapesturnwitheveryflip) {
     // The tile's 8 by 4 rectangle at its top-left, as each flip moves it, in its 16 pixel cell
     struct table {
         uint32_t flips;
@@ -620,7 +620,7 @@ TEST_F(maps, tileshapesturnwitheveryflip) {
     }
 }
 
-TEST_F(maps, objectsbecomethebodiesexpectedwiththeirproperties) {
+TEST_F(physicsmaps, objectsbecomethebodiesexpectedwiththeirproperties) {
     const std::string objects = R"(
   <object id="1" name="crate" x="10" y="20" width="30" height="10"><properties>
     <property name="friction" type="float" value="0.9"/><property name="restitution" type="float" value="0.4"/>

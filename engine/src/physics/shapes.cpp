@@ -122,8 +122,9 @@ bool convex(const std::vector<Vector2>& points, float scale) {
 
 const char* shapefault(const shape& s, float scale) {
     if (!(std::isfinite(scale) && scale > 0)) return "the world's scale is not a positive number";
-    for (const Vector2& p : s.points)
-        if (!usable(p.x, scale) || !usable(p.y, scale)) return "a point is NaN, infinite or out of reach";
+    if (std::any_of(s.points.begin(), s.points.end(),
+                    [scale](Vector2 p) { return !usable(p.x, scale) || !usable(p.y, scale); }))
+        return "a point is NaN, infinite or out of reach";
     if (!usable(s.centre.x, scale) || !usable(s.centre.y, scale) || !std::isfinite(s.angle))
         return "its centre or angle is NaN, infinite or out of reach";
     const float least = weld(scale);

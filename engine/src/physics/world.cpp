@@ -1,9 +1,10 @@
 // orrery: the physics world on Box2D: bodies, fixtures, joints, the step and its contacts, and queries
 #include <box2d/box2d.h>  // Required for: b2World, b2Body, b2Fixture, b2Joint, b2ContactListener, ...
 
-#include <algorithm>       // Required for: std::sort(), std::remove_if()
+#include <algorithm>       // Required for: std::sort(), std::remove_if(), std::transform(), std::none_of()
 #include <cmath>           // Required for: std::isfinite()
 #include <crier/term>      // Required for: crier::error(), crier::warning()
+#include <iterator>        // Required for: std::back_inserter()
 #include <orrery/physics>  // Required for: orrery::physics::world
 #include <orrery/program>  // Required for: orrery::program::running()
 #include <utility>         // Required for: std::move(), std::swap()
@@ -17,9 +18,10 @@ constexpr size_t EVENTS = 256;                 // Contacts a step holds before i
 
 bool finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+// Box2D 2.4.1 keeps its user data as an integer: ours is the wrapper's address
 template <typename T>
 T* userof(uintptr_t p) {
-    return reinterpret_cast<T*>(p);
+    return reinterpret_cast<T*>(p);  // NOLINT(performance-no-int-to-ptr)
 }
 
 }  // namespace
@@ -154,7 +156,8 @@ fixture* body::add(const shape& s, const material& m) {
             if (!convex(s.points, scale))
                 crier::warning("physics: body \"%s\": a polygon that is not convex; its convex hull is used",
                                name.c_str());
-            for (const Vector2& p : hullof(s.points, scale)) points.push_back(metres(p));
+            const std::vector<Vector2> hull = hullof(s.points, scale);
+            std::transform(hull.begin(), hull.end(), std::back_inserter(points), metres);
             polygon.Set(points.data(), int32(points.size()));
             break;
         }
@@ -163,7 +166,7 @@ fixture* body::add(const shape& s, const material& m) {
             made = &edge;
             break;
         case shape::CHAIN: {
-            for (const Vector2& p : s.points) points.push_back(metres(p));
+            std::transform(s.points.begin(), s.points.end(), std::back_inserter(points), metres);
             if (s.loop) {
                 chain.CreateLoop(points.data(), int32(points.size()));
             } else {
@@ -588,9 +591,8 @@ void world::step() {
 }
 
 bool world::resting() const {
-    for (const body& b : all)
-        if (b.raw->GetType() == b2_dynamicBody && b.raw->IsAwake()) return false;
-    return true;
+    return std::none_of(all.begin(), all.end(),
+                        [](const body& b) { return b.raw->GetType() == b2_dynamicBody && b.raw->IsAwake(); });
 }
 
 namespace {
