@@ -10,9 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <orrery/loop>
 #include <orrery/physics>
+#include <orrery/program>
 #include <orrery/random>
+#include <orrery/scenes/group>
 #include <orrery/scenes/node2d>
+#include <orrery/scenes/scene>
 #include <orrery/scenes/sprite>
 #include <orrery/tilemap>
 #include <string>
@@ -474,6 +478,58 @@ TEST_F(physicscontacts, asteadytickallocatesnothing) {
         w.step();
     }
     EXPECT_EQ(allocations() - before, 0u);
+}
+
+// A program of one scene whose group holds a world, run frame by frame without a window,
+// unpaced: one tick a frame
+struct stepper : orrery::program {
+    orrery::scene s;
+    orrery::nodes::group g;
+    physics::world w;
+    const char* CONF() override { return "physics.tdf"; }
+    void boot() override {}
+    void tick() override {
+        for (int32_t n = dueticks(); n > 0; n--) s.tick();
+    }
+    void draw() override {}
+    void exit() override {}
+};
+
+TEST_F(physicsfalls, oneboxtwodstepatickoftheprogramstickandnonewhilepaused) {
+    {
+        // Destroyed, a program driven frame by frame is no longer the one running
+        stepper gone;
+        gone.debugoverlay.enabled = false;
+        orrery::frame(gone);
+        EXPECT_EQ(orrery::program::running(), &gone);
+    }
+    EXPECT_EQ(orrery::program::running(), nullptr);
+    stepper app;
+    app.tickrate = 30;
+    app.fastforward = 1;
+    app.debugoverlay.enabled = false;
+    app.w.gravity = {0, 0};
+    app.g.nodes = {&app.w};
+    app.s.nodes = {&app.g};
+    physics::body* b = app.w.add({physics::DYNAMIC, {0, 0}, 0, {60, 0}}, "mover");
+    b->add(physics::shape::box(8, 8));
+    for (int i = 0; i < 3; i++) orrery::frame(app);
+    EXPECT_EQ(app.w.steps(), 3u);
+    EXPECT_NEAR(b->pos().x, 3 * 60.0f / 30, 1e-4f) << "each step is the program's 1/30 s";
+    // Drawn one step behind while it steps: from the last step's start to its end by the alpha,
+    // which fast-forward keeps at 0; and where it stands once a pause holds it
+    EXPECT_EQ(app.w.alpha(), 0);
+    EXPECT_NEAR(b->drawnpos(app.w.alpha()).x, 4, 1e-4f);
+    EXPECT_NEAR(b->drawnpos(0.5).x, 5, 1e-4f);
+    app.g.paused = true;
+    for (int i = 0; i < 5; i++) orrery::frame(app);
+    EXPECT_EQ(app.w.steps(), 3u);
+    EXPECT_NEAR(b->pos().x, 6, 1e-4f);
+    EXPECT_EQ(app.w.alpha(), 1);
+    app.g.paused = false;
+    app.w.tickseconds = 1.0 / 60;  // The game's own, over the program's
+    orrery::frame(app);
+    EXPECT_NEAR(b->pos().x, 7, 1e-4f);
 }
 
 // A map of the test's own, written to a real file

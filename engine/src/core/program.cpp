@@ -103,6 +103,8 @@ const orrery::counterrate orrery::CPUCLOCK;
 orrery::program::~program() {
     delete currentscene;
     for (scene* s : retired) delete s;
+    // A program driven by orrery::frame() alone, as a test does, is running() until it goes
+    if (current == this) current = nullptr;
 }
 
 // In one sweep, the busy ones kept in order: each retired scene costs the same however
