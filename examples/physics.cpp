@@ -205,9 +205,10 @@ public:
         };
         drag.w = &w;
         s.clear = map.background;
-        s.nodes = {&tiles, &shapes, &drag, &w};
+        // The world after its bodies' sprites, so the overlay's outlines draw over them
+        s.nodes = {&tiles, &shapes, &drag};
         for (size_t i = 0; i < sprites.size(); i++) s.nodes.insert(s.nodes.end(), {&follows[i], &sprites[i]});
-        s.nodes.push_back(&shot);
+        s.nodes.insert(s.nodes.end(), {&w, &shot});
         s.boot();
     }
     void tick() override {

@@ -11,6 +11,7 @@
 //   --rows N      the tower N crates high (default 6)
 #include <raylib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -143,10 +144,10 @@ private:
                     "crate" + std::to_string(pieces.size()), 0.5f);
         load();
         s.clear = Color{150, 190, 230, 255};
+        // The world after its bodies' sprites, so the overlay's outlines draw over them
         s.nodes = {&land};
-        s.nodes.push_back(&w());
         for (size_t i = 0; i < sprites.size(); i++) s.nodes.insert(s.nodes.end(), {&follows[i], &sprites[i]});
-        s.nodes.insert(s.nodes.end(), {&status, &shot});
+        s.nodes.insert(s.nodes.end(), {&w(), &status, &shot});
         s.boot();
         say();
     }
@@ -173,11 +174,9 @@ private:
         hold.hertz = 20;
         pull = w().add(hold, "sling");
         example::say(logging, "ready %d", thrown + 1);
-        if (!s.nodes.empty()) {
-            // Drawn with the rest, before the text
-            auto at = std::prev(s.nodes.end(), 2);
-            s.nodes.insert(at, {&follows.back(), &sprites.back()});
-        }
+        // Once the scene is made, drawn with the other sprites, before the world
+        const auto at = std::find(s.nodes.begin(), s.nodes.end(), &w());
+        if (at != s.nodes.end()) s.nodes.insert(at, {&follows.back(), &sprites.back()});
     }
 
     void aim() {
