@@ -105,7 +105,6 @@ struct dragger : nodes::node {
     void boot() override {}
     void tick() override {
         const Vector2 at = input::pointer();
-        if (pull != nullptr && pull->destroyed()) pull = nullptr;
         if (input::buttonpressed(MOUSE_BUTTON_LEFT) && pull == nullptr) {
             w->query({at.x - 1, at.y - 1, 2, 2}, found);
             for (physics::body* b : found) {

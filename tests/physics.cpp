@@ -272,6 +272,16 @@ TEST_F(physicscontacts, destroyingbothbodiesinabeginisdeferredandsafe) {
     for (const physics::contact& k : w.contacts()) EXPECT_FALSE(k.a->destroyed() || k.b->destroyed());
 }
 
+// Outside a step a body goes at once, and the last step's contacts keep nothing of it
+TEST_F(physicscontacts, destroyingbetweenstepsleavesnocontactnamingthebody) {
+    physics::body* b = box({0, -8.5f}, 16, "b");
+    w.step();
+    ASSERT_FALSE(w.contacts().empty());
+    w.destroy(b);
+    EXPECT_TRUE(w.contacts().empty());
+    EXPECT_EQ(w.bodies().size(), 1u);
+}
+
 TEST_F(physicscontacts, destroyinginanendandabodywithjoints) {
     physics::body* pin = w.add(physics::bodydef{physics::STATIC, {0, -300}}, "pin");
     physics::body* bob = box({0, -8.5f}, 16, "bob");

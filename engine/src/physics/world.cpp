@@ -472,22 +472,15 @@ void joint::target(Vector2 at) {
 void world::destroy(joint* j) {
     if (j == nullptr || j->dead || j->owner != this) return;
     j->dead = true;
-    if (locked) {
-        doomedjoints.push_back(j);
-        return;
-    }
-    box->DestroyJoint(j->raw);
-    links.remove_if([j](const joint& k) { return &k == j; });
+    doomedjoints.push_back(j);
+    if (!locked) settle();
 }
 
 void world::destroy(body* b) {
     if (b == nullptr || b->dead || b->owner != this) return;
     b->dead = true;
-    if (locked) {
-        doomedbodies.push_back(b);
-        return;
-    }
-    unlink(b);
+    doomedbodies.push_back(b);
+    if (!locked) settle();
 }
 
 // Box2D destroys a body's joints with it: the handles go too
