@@ -563,14 +563,16 @@ struct physicsmaps : testing::Test {
 };
 
 // A 16 pixel tileset: tile 0 solid whole, tile 1 with a rectangle in its top-left quarter,
-// tile 2 a bouncy sensor, tile 3 with a triangle at its top-left corner
+// tile 2 a bouncy sensor, tile 3 with a triangle at its top-left corner, tile 4 with a
+// rectangle over its top half
 const char* TILESET =
-    R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="4" columns="4">
-  <image source="t.png" width="64" height="16"/>
+    R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="5" columns="5">
+  <image source="t.png" width="80" height="16"/>
   <tile id="0"><properties><property name="solid" type="bool" value="true"/></properties></tile>
   <tile id="1"><objectgroup><object id="1" x="0" y="0" width="8" height="4"/></objectgroup></tile>
   <tile id="2"><properties><property name="solid" type="bool" value="true"/><property name="sensor" type="bool" value="true"/></properties></tile>
   <tile id="3"><objectgroup><object id="1" x="0" y="0"><polygon points="0,0 6,0 0,6"/></object></objectgroup></tile>
+  <tile id="4"><objectgroup><object id="1" x="0" y="0" width="16" height="8"/></objectgroup></tile>
  </tileset>)";
 
 std::string tmx(int w, int h, const std::string& csv, const std::string& objects) {
@@ -618,6 +620,8 @@ TEST_F(physicsmaps, solidtilesmergeintooutlinesthatnothingsnagson) {
         {"an L", 2, 2, "1,0,1,1", "0,0 16,0 16,16 32,16 32,32 0,32"},
         {"a ring round a hole", 3, 3, "1,1,1,1,0,1,1,1,1", "0,0 48,0 48,48 0,48 | 16,16 16,32 32,32 32,16"},
         {"two cells meeting at a corner", 2, 2, "1,0,0,1", "0,0 16,0 16,16 0,16 | 16,16 32,16 32,32 16,32"},
+        {"half tiles in a row", 3, 1, "5,5,5", "0,0 48,0 48,8 0,8"},
+        {"a half tile upside down on a whole one", 2, 2, "1,1073741829,1,1", "0,0 16,0 16,8 32,8 32,32 0,32"},
     };
     for (const table& c : cases) {
         orrery::tilemap map;
@@ -649,7 +653,8 @@ TEST_F(physicsmaps, aboxslidesacrossmergedtileswithoutsnagging) {
 }
 
 TEST_F(physicsmaps, tileshapesturnwitheveryflip) {
-    // The tile's 8 by 4 rectangle at its top-left, as each flip moves it, in its 16 pixel cell
+    // The tile's 8 by 4 rectangle at its top-left, as each flip moves it, in its 16 pixel cell;
+    // the rectangle is merged into an outline, the triangle is a polygon
     struct table {
         uint32_t flips;
         Rectangle expect;  // The fixture's box in the cell
@@ -673,8 +678,14 @@ TEST_F(physicsmaps, tileshapesturnwitheveryflip) {
             const physics::mapbodies made = w.build(map);
             ASSERT_EQ(made.fixtures, 1u) << gid;
             const b2Fixture* f = w.bodies().front().fixtures.front().raw;
+            // Round every child: a merged rectangle is a loop of edges
             b2AABB box;
             f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
+            for (int32 child = 1; child < f->GetShape()->GetChildCount(); child++) {
+                b2AABB more;
+                f->GetShape()->ComputeAABB(&more, f->GetBody()->GetTransform(), child);
+                box.Combine(more);
+            }
             const float r = f->GetShape()->m_radius * S;  // Box2D's skin round a polygon
             Rectangle e = c.expect;
             if (tile == 4) e = {e.x > 0 ? 10.0f : 0.0f, e.y > 0 ? 10.0f : 0.0f, 6, 6};

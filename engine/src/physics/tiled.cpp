@@ -1,15 +1,15 @@
 // orrery: static bodies from a Tiled map: its objects' shapes, and its tiles' collision shapes
 // with whole solid tiles merged into outlines
+#include <algorithm>       // Required for: std::sort(), std::unique(), std::lower_bound(), std::min()
 #include <climits>         // Required for: INT64_MIN
-#include <cmath>           // Required for: std::cos(), std::sin()
+#include <cmath>           // Required for: std::cos(), std::sin(), std::fabs()
 #include <crier/term>      // Required for: crier::error()
 #include <cstdint>         // Required for: int32_t, int64_t
 #include <map>             // Required for: std::map
 #include <orrery/physics>  // Required for: orrery::physics::world
 #include <orrery/tilemap>  // Required for: orrery::tilemap
-#include <set>             // Required for: std::set
 #include <string>          // Required for: std::string, std::to_string()
-#include <tuple>           // Required for: std::tuple
+#include <tuple>           // Required for: std::tuple, std::tie()
 #include <utility>         // Required for: std::pair
 #include <vector>          // Required for: std::vector
 
@@ -115,10 +115,9 @@ struct builder {
     world& w;
     const tilemap& map;
     mapbodies& made;
-    // Whole solid tiles, by material, in the map's cells
-    std::map<std::tuple<float, float, float, uint16_t, uint16_t>, std::set<std::pair<int32_t, int32_t>>>
-        whole;
-    Vector2 wholeoffset{0, 0};
+    // Solid rectangles to merge, by material, in map pixels: whole solid tiles and the
+    // collision rectangles of the others
+    std::map<std::tuple<float, float, float, uint16_t, uint16_t>, std::vector<Rectangle>> whole;
 
     std::string named(const char* what, const std::string& id) const {
         return map.path + " " + what + " " + id;
@@ -173,19 +172,13 @@ struct builder {
                 if (t == nullptr || set == nullptr) continue;
                 const material m = propertied(base, t->properties);
                 const property* solid = findproperty(t->properties, "solid");
-                const bool full = t->shapes.size() == 1 && t->shapes[0].shape == objectshape::RECTANGLE &&
-                                  t->shapes[0].rotation == 0 && t->shapes[0].pos.x == 0 &&
-                                  t->shapes[0].pos.y == 0 && t->shapes[0].size.x == cw &&
-                                  t->shapes[0].size.y == ch && set->tilewidth == map.tilewidth &&
-                                  set->tileheight == map.tileheight;
-                const float cx = float(tx) * cw + offset.x, cy = float(ty) * ch + offset.y;
-                if ((solid != nullptr && solid->asbool()) || full) {
+                if (solid != nullptr && solid->asbool()) {
+                    const Rectangle cell{float(tx) * cw + offset.x, float(ty) * ch + offset.y, cw, ch};
                     if (m.sensor) {
-                        parts.push_back(shape::box(cw, ch, {cx + cw / 2, cy + ch / 2}));
+                        parts.push_back(shape::box(cw, ch, {cell.x + cw / 2, cell.y + ch / 2}));
                         materials.push_back(m);
                     } else {
-                        whole[{m.friction, m.restitution, m.density, m.category, m.mask}].insert({tx, ty});
-                        wholeoffset = offset;
+                        whole[{m.friction, m.restitution, m.density, m.category, m.mask}].push_back(cell);
                     }
                     continue;
                 }
@@ -200,16 +193,26 @@ struct builder {
                 for (const mapobject& o : t->shapes) {
                     const material own = propertied(m, o.properties);
                     const float turn = o.rotation * RADIANS, c = std::cos(turn), s = std::sin(turn);
+                    // The shape's own turn about its position, then the tile's flips, the
+                    // diagonal first as Tiled does
+                    const auto place = [&](Vector2 p) {
+                        float x = o.pos.x + p.x * c - p.y * s, y = o.pos.y + p.x * s + p.y * c;
+                        if ((gid & FLIPPEDDIAGONAL) != 0) std::swap(x, y);
+                        if ((gid & FLIPPEDX) != 0) x = tw - x;
+                        if ((gid & FLIPPEDY) != 0) y = th - y;
+                        return Vector2{origin.x + x, origin.y + y};
+                    };
+                    // An upright rectangle stays one after any flip: merged with its neighbours
+                    if (o.shape == objectshape::RECTANGLE && o.rotation == 0 && !own.sensor && o.size.x > 0 &&
+                        o.size.y > 0) {
+                        const Vector2 a = place({0, 0}), b = place(o.size);
+                        whole[{own.friction, own.restitution, own.density, own.category, own.mask}].push_back(
+                            {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                             std::fabs(b.y - a.y)});
+                        continue;
+                    }
                     for (const shape& local : shapesof(o, own, w.scale)) {
-                        shape placed = moved(local, [&](Vector2 p) {
-                            // The shape's own turn about its position, then the tile's flips,
-                            // the diagonal first as Tiled does
-                            float x = o.pos.x + p.x * c - p.y * s, y = o.pos.y + p.x * s + p.y * c;
-                            if ((gid & FLIPPEDDIAGONAL) != 0) std::swap(x, y);
-                            if ((gid & FLIPPEDX) != 0) x = tw - x;
-                            if ((gid & FLIPPEDY) != 0) y = th - y;
-                            return Vector2{origin.x + x, origin.y + y};
-                        });
+                        shape placed = moved(local, place);
                         if (mirrored) unmirror(placed);
                         parts.push_back(placed);
                         materials.push_back(own);
@@ -237,32 +240,47 @@ struct builder {
         }
     }
 
-    // Each material's whole tiles as outlines: every side of a solid cell with no solid cell
-    // beyond it, walked into loops that turn clockwise on screen round solid ground (and the
-    // other way round holes in it), straight runs joined, so no seam is left to snag on
+    // Each material's solid rectangles as outlines: on the grid of every edge any of them has,
+    // each side of a covered cell with no covered cell beyond it, walked into loops that turn
+    // clockwise on screen round solid ground (and the other way round holes in it), straight
+    // runs joined, so no seam is left to snag on
     void outlines() {
-        const float cw = float(map.tilewidth), ch = float(map.tileheight);
         for (const auto& group : whole) {
-            // Named, not bound: a structured binding cannot be captured before C++20
-            const auto& key = group.first;
-            const auto& cells = group.second;
+            const std::vector<Rectangle>& rects = group.second;
+            std::vector<float> xs, ys;
+            for (const Rectangle& r : rects) {
+                xs.insert(xs.end(), {r.x, r.x + r.width});
+                ys.insert(ys.end(), {r.y, r.y + r.height});
+            }
+            std::sort(xs.begin(), xs.end());
+            std::sort(ys.begin(), ys.end());
+            xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+            ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+            const auto index = [](const std::vector<float>& v, float at) {
+                return int32_t(std::lower_bound(v.begin(), v.end(), at) - v.begin());
+            };
+            const int32_t nx = int32_t(xs.size()) - 1, ny = int32_t(ys.size()) - 1;
+            std::vector<bool> covered(size_t(nx) * size_t(ny), false);
+            for (const Rectangle& r : rects)
+                for (int32_t j = index(ys, r.y); j < index(ys, r.y + r.height); j++)
+                    for (int32_t i = index(xs, r.x); i < index(xs, r.x + r.width); i++)
+                        covered[size_t(j) * size_t(nx) + size_t(i)] = true;
+            const auto has = [&](int32_t i, int32_t j) {
+                return i >= 0 && j >= 0 && i < nx && j < ny && covered[size_t(j) * size_t(nx) + size_t(i)];
+            };
             using point = std::pair<int32_t, int32_t>;
-            std::multimap<point, point> sides;  // From its start to its end, in cell corners
-            for (const point& cell : cells) {
-                const auto [x, y] = cell;
-                const auto has = [&cells](int32_t cx, int32_t cy) { return cells.count({cx, cy}) != 0; };
-                if (!has(x, y - 1)) sides.insert({{x, y}, {x + 1, y}});
-                if (!has(x + 1, y)) sides.insert({{x + 1, y}, {x + 1, y + 1}});
-                if (!has(x, y + 1)) sides.insert({{x + 1, y + 1}, {x, y + 1}});
-                if (!has(x - 1, y)) sides.insert({{x, y + 1}, {x, y}});
+            std::multimap<point, point> sides;  // From its start to its end, in grid corners
+            for (int32_t j = 0; j < ny; j++) {
+                for (int32_t i = 0; i < nx; i++) {
+                    if (!has(i, j)) continue;
+                    if (!has(i, j - 1)) sides.insert({{i, j}, {i + 1, j}});
+                    if (!has(i + 1, j)) sides.insert({{i + 1, j}, {i + 1, j + 1}});
+                    if (!has(i, j + 1)) sides.insert({{i + 1, j + 1}, {i, j + 1}});
+                    if (!has(i - 1, j)) sides.insert({{i, j + 1}, {i, j}});
+                }
             }
             material m;
-            m.friction = std::get<0>(key);
-            m.restitution = std::get<1>(key);
-            m.density = std::get<2>(key);
-            m.category = std::get<3>(key);
-            m.mask = std::get<4>(key);
-            m.sensor = false;
+            std::tie(m.friction, m.restitution, m.density, m.category, m.mask) = group.first;
             std::vector<shape> loops;
             while (!sides.empty()) {
                 std::vector<point> loop;
@@ -292,13 +310,11 @@ struct builder {
                 // Corners only: a point between two sides running the same way goes
                 std::vector<Vector2> corners;
                 for (size_t i = 0; i < loop.size(); i++) {
-                    const point p = loop[(i + loop.size() - 1) % loop.size()], q = loop[i],
-                                r = loop[(i + 1) % loop.size()];
+                    const point p = loop[(i + loop.size() - 1) % loop.size()], q = loop[i];
+                    const point r = loop[(i + 1) % loop.size()];
                     const int64_t turn = int64_t(q.first - p.first) * (r.second - q.second) -
                                          int64_t(q.second - p.second) * (r.first - q.first);
-                    if (turn != 0)
-                        corners.push_back(
-                            {float(q.first) * cw + wholeoffset.x, float(q.second) * ch + wholeoffset.y});
+                    if (turn != 0) corners.push_back({xs[size_t(q.first)], ys[size_t(q.second)]});
                 }
                 if (corners.size() >= 3) loops.push_back(shape::chain(corners, true));
             }
@@ -331,7 +347,7 @@ mapbodies world::build(const tilemap& map, mapbodies with) {
                      map.path.c_str());
         return with;
     }
-    builder b{*this, map, with, {}, {0, 0}};
+    builder b{*this, map, with, {}};
     b.layers(map.layers, {0, 0}, with.base);
     return with;
 }
