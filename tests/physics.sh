@@ -37,4 +37,18 @@ green() { convert "$1" -crop 180x180+240+316 txt:- | grep -ci '#50DC78'; }
 [ "$(green "$work/overlay.png")" -gt 500 ] || fail "the overlay drew no outlines round the crates: $(green "$work/overlay.png") pixels"
 [ "$(green "$work/shot.png")" -eq 0 ] || fail "outlines without the overlay"
 
+# The overlay's figures with the physics' own line under them, a line below the seven of its
+# own: drawn after the example's screenshot, so seen from outside the window
+dark() { [ "$(pixel "$1" 10 125)" != "32,40,56" ]; }
+dark "$work/shot.png" && fail "a backdrop where the overlay is not shown"
+overlaid() { import -window "$1" "$work/window.png" 2>/dev/null && dark "$work/window.png"; }
+launch "$work/overlaid" "$bin" --seed 3 --overlay >/dev/null 2>&1 </dev/null
+id=$(titledwindow "$pid" '^orrery: physics$' 30)
+if [ -z "$id" ]; then
+  fail "--overlay: no window"
+else
+  waitfor 30 "the physics line under the overlay's figures" overlaid "$id" || fail "no physics line under the overlay's figures"
+fi
+kill "$pid" 2>/dev/null
+
 [ $failures -eq 0 ] && echo "physics: all checks passed"

@@ -1,9 +1,11 @@
-// orrery: the physics' part of the debug overlay: shapes, contact points and joints, in the world's pixels
+// orrery: the physics' part of the debug overlay: shapes, contact points and joints, in the world's
+// pixels, and a line of counts under the overlay's figures
 #include <box2d/box2d.h>  // Required for: b2Fixture, b2Shape and its kinds, b2Contact, b2Joint
 
 #include <raylib.h>  // Required for: DrawLineV(), DrawCircleLinesV(), DrawCircleV()
 
 #include <cmath>           // Required for: std::cos(), std::sin()
+#include <cstdio>          // Required for: std::snprintf()
 #include <orrery/physics>  // Required for: orrery::physics::world
 #include <orrery/program>  // Required for: orrery::program::running()
 
@@ -57,8 +59,15 @@ void outline(const b2Shape* shape, const placed& to, Color ink) {
 }  // namespace
 
 void world::draw() {
-    const program* app = program::running();
+    program* app = program::running();
     if (app == nullptr || !app->debugoverlay.shown) return;
+    int32_t awake = 0, meeting = 0;
+    for (const body& b : all) awake += b.raw->GetType() != b2_staticBody && b.raw->IsAwake() ? 1 : 0;
+    for (const b2Contact* c = box->GetContactList(); c != nullptr; c = c->GetNext())
+        meeting += c->IsTouching() ? 1 : 0;
+    (void)std::snprintf(app->debugoverlay.extra, sizeof app->debugoverlay.extra,
+                        "physics %zu bodies %d awake %d contacts %zu joints", all.size(), awake, meeting,
+                        links.size());
     const double a = alpha();
     for (const body& b : all) {
         const float turn = b.drawnangle(a) * DEG2RAD;
