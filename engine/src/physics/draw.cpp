@@ -4,6 +4,7 @@
 
 #include <raylib.h>  // Required for: DrawLineV(), DrawCircleLinesV(), DrawCircleV()
 
+#include <algorithm>       // Required for: std::count_if()
 #include <cmath>           // Required for: std::cos(), std::sin()
 #include <cstdio>          // Required for: std::snprintf()
 #include <orrery/physics>  // Required for: orrery::physics::world
@@ -61,13 +62,15 @@ void outline(const b2Shape* shape, const placed& to, Color ink) {
 void world::draw() {
     program* app = program::running();
     if (app == nullptr || !app->debugoverlay.shown) return;
-    int32_t awake = 0, meeting = 0;
-    for (const body& b : all) awake += b.raw->GetType() != b2_staticBody && b.raw->IsAwake() ? 1 : 0;
+    const auto awake = std::count_if(all.begin(), all.end(), [](const body& b) {
+        return b.raw->GetType() != b2_staticBody && b.raw->IsAwake();
+    });
+    int32_t meeting = 0;
     for (const b2Contact* c = box->GetContactList(); c != nullptr; c = c->GetNext())
         meeting += c->IsTouching() ? 1 : 0;
     (void)std::snprintf(app->debugoverlay.extra, sizeof app->debugoverlay.extra,
-                        "physics %zu bodies %d awake %d contacts %zu joints", all.size(), awake, meeting,
-                        links.size());
+                        "physics %zu bodies %ld awake %d contacts %zu joints", all.size(), long(awake),
+                        meeting, links.size());
     const double a = alpha();
     for (const body& b : all) {
         const float turn = b.drawnangle(a) * DEG2RAD;
