@@ -10,6 +10,7 @@
 //                 INPUT" for each capture bound
 #include <cstdio>
 #include <orrery/actions>
+#include <orrery/scenes/menus>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/widgets>
 #include <string>
@@ -30,7 +31,6 @@ constexpr Color FIELD = {20, 24, 36, 255}, MENUBACK = {34, 38, 56, 255}, BALL = 
 class demo : public orrery::program {
 public:
     orrery::actions controls{"jump", "left", "right", "up", "down", "menu"};
-    example::capture shot;
     orrery::theme look = *orrery::DEFAULT;  // With a font that has the arrows of the sticks' names
     std::string fontfile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     bool log = false;
@@ -48,14 +48,12 @@ public:
 };
 
 // Moves by how far right, left, down and up are pushed; grows for a moment on jump
-struct ball : ui::node {
+struct ball : ui::base {
     demo& app;
     Vector2 at{WIDTH / 2.0f, HEIGHT / 2.0f};
     float hop = 0;
 
     explicit ball(demo& a) : app(a) {}
-    void boot() override {}
-    void exit() override {}
     void tick() override {
         const orrery::actions& c = app.controls;
         const auto step = static_cast<float>(SPEED * app.tickseconds());
@@ -70,12 +68,9 @@ struct ball : ui::node {
 };
 
 // Opens the menu on its action
-struct opener : ui::node {
+struct opener : ui::base {
     demo& app;
     explicit opener(demo& a) : app(a) {}
-    void boot() override {}
-    void draw() override {}
-    void exit() override {}
     void tick() override {
         if (app.controls.pressed(MENU)) app.tomenu();
     }
@@ -92,32 +87,20 @@ struct play : orrery::scene {
           open(app) {
         hint.fs = 15;
         clear = FIELD;
-        nodes = {&hint, &b, &open, &app.shot};
+        nodes = {&hint, &b, &open};
     }
-};
-
-// One action's line in the menu: its name, its keyboard and its pad bindings, and a button
-// that captures a new one
-struct row {
-    ui::label name, keys, pads;
-    ui::button rebind;
 };
 
 struct menu : orrery::scene {
     demo& app;
-    ui::focus ring;
     ui::label title, status;
-    row rows[CONTROLS];
+    ui::focusgroup rebinding;  // One focus for the Rebind buttons and Back
+    ui::controlrow rows[CONTROLS];
     ui::button back;
-    struct catcher : ui::node {
-        menu& m;
-        explicit catcher(menu& on) : m(on) {}
-        void boot() override {}
-        void draw() override {}
-        void exit() override {}
-        void tick() override { m.step(); }
-    } catch_{*this};
-    int32_t waiting = orrery::actions::NONE;  // The action a capture is for
+    // Escape or Start while no capture waits: a capture's input is the capture's, not the game's
+    ui::ticker leave{[this] {
+        if (!app.controls.capturing() && app.controls.pressed(MENU)) app.toplay();
+    }};
 
     explicit menu(demo& a)
         : app(a),
@@ -127,78 +110,37 @@ struct menu : orrery::scene {
         title.fs = 28;
         status.fs = 16;
         back.fs = 18;
-        back.group = &ring;
         back.onclick = [this] { app.toplay(); };
-        nodes = {&catch_, &title};
+        nodes = {&leave, &title, &rebinding, &status};
         for (int32_t i = 0; i < CONTROLS; i++) {
-            row& r = rows[i];
+            ui::controlrow& r = rows[i];
             const float y = 64 + 42 * float(i);
-            r.name = ui::label(&a.look, 20, y, 90, 32, app.controls.name(i));
-            r.keys = ui::label(&a.look, 110, y, 180, 32, "");
-            r.pads = ui::label(&a.look, 295, y, 230, 32, "");
+            r.controls = &app.controls;
+            r.action = i;
+            r.kinds = orrery::BINDKEY | orrery::BINDPAD | orrery::BINDAXIS;
+            r.name = ui::label(&a.look, 20, y, 90, 32, "");
+            r.bound = ui::label(&a.look, 110, y, 415, 32, "");
             r.rebind = ui::button(&a.look, 530, y, 90, 32, "Rebind");
-            for (ui::widget* w : {static_cast<ui::widget*>(&r.name), static_cast<ui::widget*>(&r.keys),
-                                  static_cast<ui::widget*>(&r.pads), static_cast<ui::widget*>(&r.rebind)}) {
-                w->fs = 18;
-                w->group = &ring;
-                nodes.push_back(w);
-            }
-            r.rebind.onclick = [this, i] {
-                waiting = i;
-                app.controls.capture(orrery::BINDKEY | orrery::BINDPAD | orrery::BINDAXIS);
+            r.name.fs = r.bound.fs = r.rebind.fs = 18;
+            r.oncapture = [this, i] {
                 if (app.log) std::printf("capture %s\n", app.controls.name(i).c_str());
                 status.content =
                     "Press a key, a pad button or a stick for " + app.controls.name(i) + " (Escape: cancel)";
             };
+            r.onbind = [this, i](const orrery::binding& b, int32_t other) {
+                status.content = orrery::inputname(b) + " is " + app.controls.name(i);
+                if (other != orrery::actions::NONE) {
+                    status.content += ", no longer " + app.controls.name(other);
+                    rows[other].refresh();
+                }
+                if (app.log)
+                    std::printf("bind %s %s\n", app.controls.name(i).c_str(), orrery::inputtext(b).c_str());
+            };
+            r.oncancel = [this] { status.content = "Cancelled"; };
+            rebinding.nodes.push_back(&r);
         }
-        nodes.push_back(&status);
-        nodes.push_back(&back);
-        nodes.push_back(&app.shot);
+        rebinding.nodes.push_back(&back);
         clear = MENUBACK;
-        refresh();
-    }
-
-    // Left by Back with the mouse while a capture waits: the capture goes with the menu
-    void exit() override {
-        app.controls.cancelcapture();
-        orrery::scene::exit();
-    }
-
-    void refresh() {
-        for (int32_t i = 0; i < CONTROLS; i++) {
-            std::string keys, pads;
-            for (const orrery::binding& b : app.controls.bindings(i)) {
-                std::string& to = b.frompad() ? pads : keys;
-                to += (to.empty() ? "" : ", ") + orrery::inputname(b);
-            }
-            rows[i].keys.content = keys;
-            rows[i].pads.content = pads;
-        }
-    }
-
-    // A capture's input replaces the action's bindings from the same device; taken from
-    // another action, it leaves that one
-    void bound(const orrery::binding& b) {
-        const int32_t a = waiting;
-        waiting = orrery::actions::NONE;
-        if (b.kind == orrery::BINDKEY && b.code == KEY_ESCAPE) {
-            status.content = "Cancelled";
-            return;
-        }
-        const int32_t other = app.controls.rebind(a, b);
-        status.content = orrery::inputname(b) + " is " + app.controls.name(a);
-        if (other != orrery::actions::NONE) status.content += ", no longer " + app.controls.name(other);
-        if (app.log) std::printf("bind %s %s\n", app.controls.name(a).c_str(), orrery::inputtext(b).c_str());
-        refresh();
-    }
-
-    void step() {
-        const bool wascapturing = app.controls.capturing();
-        if (wascapturing) {
-            if (const std::optional<orrery::binding> b = app.controls.captured()) bound(*b);
-            return;
-        }
-        if (app.controls.pressed(MENU)) app.toplay();
     }
 };
 
@@ -258,5 +200,5 @@ int main(int argc, char** argv) {
     app.tickrate = int32_t(o.number("--tickrate", 60, 1));
     app.log = o.has("--log");
     app.fontfile = o.text("--font", app.fontfile);
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

@@ -11,32 +11,29 @@
 
 #include <crier/term>            // Required for: crier::ErrorLevel, which each example defines
 #include <cstdint>               // Required for: int32_t
-#include <cstdio>                // Required for: std::snprintf(), std::printf(), std::fputs(), ...
+#include <cstdio>                // Required for: std::printf(), std::fputs(), std::putchar(), std::fflush()
 #include <orrery/input>          // Required for: orrery::input::onbutton()
-#include <orrery/options>        // Required for: orrery::options, orrery::capture
+#include <orrery/options>        // Required for: orrery::options
 #include <orrery/program>        // Required for: orrery::program
-#include <orrery/scenes/node2d>  // Required for: orrery::nodes::node, orrery::nodes::rect
-#include <string>                // Required for: std::string
+#include <orrery/scenes/node2d>  // Required for: orrery::nodes::base, orrery::nodes::rect
 
 namespace example {
 
 using options = orrery::options;
-using capture = orrery::capture;
 
 inline options parse(int argc, char** argv, std::initializer_list<const char*> takes = {}) {
     return options::parse(argc, argv, takes);
 }
 
-inline int run(orrery::program& app, capture& shot, const options& o) { return o.run(app, shot); }
+inline int run(orrery::program& app, const options& o) { return o.run(app); }
 
 // Clicks a widget at its middle once its scene has been ticked `after` times, as a player's
 // click would come: seen by the next tick. A game's autoplay presses its Start with it
-struct autoclick : orrery::nodes::node {
+struct autoclick : orrery::nodes::base {
     const orrery::nodes::rect* target = nullptr;
     int32_t after = 1;
     int32_t ticks = 0;
 
-    void boot() override {}
     void tick() override {
         if (target == nullptr || ++ticks != after) return;
         const Rectangle r = target->bounds();
@@ -44,17 +41,7 @@ struct autoclick : orrery::nodes::node {
         orrery::input::onbutton(MOUSE_BUTTON_LEFT, true, at);
         orrery::input::onbutton(MOUSE_BUTTON_LEFT, false, at);
     }
-    void draw() override {}
-    void exit() override {}
 };
-
-// A line with one number into a text's content, without allocating once it has grown
-template <typename T>
-void show(std::string& into, const char* format, T value) {
-    char line[64];
-    (void)std::snprintf(line, sizeof line, format, value);
-    into.assign(line);
-}
 
 // A game's --log: when `on`, a line on standard output, flushed at once
 template <typename... T>

@@ -39,23 +39,19 @@ constexpr int COUNT = sizeof RACES / sizeof RACES[0];
 float tracky(int i) { return 50 + float(i) * 50; }
 
 // A dot on its track, and its easing's name before it
-struct runner : orrery::nodes::node {
+struct runner : orrery::nodes::base {
     Vector2 pos{LEFT, 0};
     const char* name = "";
-    void boot() override {}
-    void tick() override {}
     void draw() override {
         DrawText(name, 12, orrery::nodes::toint(pos.y) - 5, 10, RAYWHITE);
         DrawCircleV(pos, 8, {250, 200, 60, 255});
     }
-    void exit() override {}
 };
 
 using box = orrery::nodes::colored;  // The tracks and the fountain's base
 
 class feel : public orrery::program {
 public:
-    example::capture shot;
     bool log = false;
 
     explicit feel(uint64_t seed) : sparks(600, seed) {}
@@ -65,8 +61,6 @@ public:
         InitWindow(WIDTH, HEIGHT, "orrery: feel");
         SetTargetFPS(60);
         tickrate = 60;
-        moves.tickseconds = clock.tickseconds = sparks.tickseconds = tickseconds();
-        moves.blend.app = sparks.blend.app = this;  // Drawn between ticks
 
         for (int i = 0; i < COUNT; i++) {
             tracks[i] = box{TRACK, LEFT, tracky(i) - 1, RIGHT - LEFT, 3};
@@ -108,7 +102,7 @@ public:
         });
 
         s.clear = BACKDROP;
-        s.nodes = {&world, &help, &shot};
+        s.nodes = {&world, &help};
         s.boot();
     }
     void tick() override {
@@ -154,5 +148,5 @@ int main(int argc, char** argv) {
     const example::options o = example::parse(argc, argv, {"--log"});
     feel app(o.seed);
     app.log = o.has("--log");
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

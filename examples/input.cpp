@@ -58,7 +58,6 @@ struct tally : orrery::nodes::text {
 class inputdemo : public orrery::program {
 public:
     orrery::scene s;
-    example::capture shot;
     tally count{nullptr, orrery::DEFAULT, 30, 40, 0, 0, 20, "keys: 0\nclicks: 0\ntyped: "};
 
     const char* CONF() override { return "input.tdf"; }
@@ -66,7 +65,7 @@ public:
         InitWindow(400, 240, "orrery: input");
         SetTargetFPS(60);
         s.clear = Color{20, 40, 60, 255};
-        s.nodes = {&count, &shot};
+        s.nodes = {&count};
         s.boot();
     }
     void tick() override {
@@ -82,5 +81,5 @@ int main(int argc, char** argv) {
     app.tickrate = int32_t(o.number("--tickrate", 10, 1));
     app.count.log = o.has("--log");
     app.count.travel = o.has("--travel");
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

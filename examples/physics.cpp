@@ -72,10 +72,8 @@ Texture2D pendulumtexture() {
 }
 
 // The map's objects as the level shows them: its ramp, bumper, ledge and goal
-struct mapshapes : nodes::node {
+struct mapshapes : nodes::base {
     const orrery::tilemap* map = nullptr;
-    void boot() override {}
-    void tick() override {}
     void draw() override {
         for (const orrery::maplayer& l : map->layers) {
             for (const orrery::mapobject& o : l.objects) {
@@ -93,16 +91,14 @@ struct mapshapes : nodes::node {
             }
         }
     }
-    void exit() override {}
 };
 
 // Presses on a body to drag it with a mouse joint, lets go on release; before the world in
 // the scene, so the joint pulls in the same tick
-struct dragger : nodes::node {
+struct dragger : nodes::base {
     physics::world* w = nullptr;
     physics::joint* pull = nullptr;
     std::vector<physics::body*> found;
-    void boot() override {}
     void tick() override {
         const Vector2 at = input::pointer();
         if (input::buttonpressed(MOUSE_BUTTON_LEFT) && pull == nullptr) {
@@ -124,7 +120,6 @@ struct dragger : nodes::node {
     void draw() override {
         if (pull != nullptr) DrawLineV(pull->anchorb(), input::pointer(), Color{255, 255, 255, 160});
     }
-    void exit() override {}
 };
 
 }  // namespace
@@ -132,7 +127,6 @@ struct dragger : nodes::node {
 class physicsexample : public orrery::program {
 public:
     orrery::scene s;
-    example::capture shot;
     int32_t stack = 8;
     uint64_t seed = 0;
 
@@ -207,7 +201,7 @@ public:
         // The world after its bodies' sprites, so the overlay's outlines draw over them
         s.nodes = {&tiles, &shapes, &drag};
         for (size_t i = 0; i < sprites.size(); i++) s.nodes.insert(s.nodes.end(), {&follows[i], &sprites[i]});
-        s.nodes.insert(s.nodes.end(), {&w, &shot});
+        s.nodes.push_back(&w);
         s.boot();
     }
     void tick() override {
@@ -278,5 +272,5 @@ int main(int argc, char** argv) {
     app.seed = o.seed;
     app.stack = int32_t(o.number("--stack", 8, 1));
     if (o.has("--overlay")) app.debugoverlay.enabled = app.debugoverlay.shown = true;
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

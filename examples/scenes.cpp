@@ -14,20 +14,14 @@ orrery::actions controls{"switch"};
 // Replaces the scene it is in when space is pressed. changescene() from inside a tick is
 // safe: the scene is exited at once, no node after this one is called, and it is freed
 // once the frame is over.
-struct switcher : orrery::nodes::node {
+struct switcher : orrery::nodes::base {
     orrery::program* app;
-    orrery::scene* (*next)(orrery::program*, example::capture*);
-    example::capture* shot;
+    orrery::scene* (*next)(orrery::program*);
 
-    switcher(orrery::program* a, orrery::scene* (*n)(orrery::program*, example::capture*),
-             example::capture* s)
-        : app(a), next(n), shot(s) {}
-    void boot() override {}
+    switcher(orrery::program* a, orrery::scene* (*n)(orrery::program*)) : app(a), next(n) {}
     void tick() override {
-        if (controls.pressed(SWITCH)) app->changescene(next(app, shot));
+        if (controls.pressed(SWITCH)) app->changescene(next(app));
     }
-    void draw() override {}
-    void exit() override {}
 };
 
 // A scene that holds its own nodes, a backdrop colour, a caption and its switcher, so
@@ -36,28 +30,25 @@ struct titled : orrery::scene {
     orrery::nodes::text caption;
     switcher flip;
 
-    titled(Color colour, const char* words, orrery::program* app,
-           orrery::scene* (*next)(orrery::program*, example::capture*), example::capture* shot)
-        : caption(nullptr, orrery::DEFAULT, 40, 100, 0, 0, 20, words), flip(app, next, shot) {
+    titled(Color colour, const char* words, orrery::program* app, orrery::scene* (*next)(orrery::program*))
+        : caption(nullptr, orrery::DEFAULT, 40, 100, 0, 0, 20, words), flip(app, next) {
         clear = colour;
-        nodes = {&caption, &flip, shot};
+        nodes = {&caption, &flip};
     }
 };
 
-orrery::scene* makefirst(orrery::program* app, example::capture* shot);
+orrery::scene* makefirst(orrery::program* app);
 
-orrery::scene* makesecond(orrery::program* app, example::capture* shot) {
-    return new titled(Color{0, 117, 44, 255}, "second scene: press space", app, makefirst, shot);
+orrery::scene* makesecond(orrery::program* app) {
+    return new titled(Color{0, 117, 44, 255}, "second scene: press space", app, makefirst);
 }
 
-orrery::scene* makefirst(orrery::program* app, example::capture* shot) {
-    return new titled(Color{0, 82, 172, 255}, "first scene: press space", app, makesecond, shot);
+orrery::scene* makefirst(orrery::program* app) {
+    return new titled(Color{0, 82, 172, 255}, "first scene: press space", app, makesecond);
 }
 
 class scenes : public orrery::program {
 public:
-    example::capture shot;
-
     const char* CONF() override { return "scenes.tdf"; }
     void boot() override {
         InitWindow(400, 240, "orrery: scenes");
@@ -65,7 +56,7 @@ public:
         tickrate = 60;
         controls.bind(SWITCH, orrery::key(KEY_SPACE));
         controls.bind(SWITCH, orrery::padbutton(GAMEPAD_BUTTON_RIGHT_FACE_DOWN));
-        changescene(makefirst(this, &shot));
+        changescene(makefirst(this));
     }
     void tick() override {
         for (int32_t n = dueticks(); n > 0; n--) currentscene->tick();
@@ -78,5 +69,5 @@ public:
 int main(int argc, char** argv) {
     const example::options o = example::parse(argc, argv);
     scenes app;
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

@@ -26,7 +26,6 @@ constexpr const char* CONFNAME = "settings.tdf";
 class keeper : public orrery::program {
 public:
     orrery::scene s;
-    example::capture shot;
     std::string name, volumegiven;  // From the command line, saved at the start
     bool mute = false, log = false;
 
@@ -68,7 +67,7 @@ public:
         for (ui::widget* w : {static_cast<ui::widget*>(&level), static_cast<ui::widget*>(&silent),
                               static_cast<ui::widget*>(&who), static_cast<ui::widget*>(&keep)})
             w->group = &ring;
-        s.nodes = {&where, &levelname, &level, &silent, &who, &keep, &status, &shot};
+        s.nodes = {&where, &levelname, &level, &silent, &who, &keep, &status};
         s.boot();
     }
     void tick() override {
@@ -115,5 +114,5 @@ int main(int argc, char** argv) {
     app.mute = o.has("--mute");
     app.log = o.has("--log");
     if (app.log) crier::level.setvalue(0);  // Standard output is the log's, errors apart
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

@@ -9,7 +9,6 @@ crier::ErrorLevel crier::level(2);
 class shapes : public orrery::program {
 public:
     orrery::scene s;
-    example::capture shot;
     // Nodes can live anywhere; here they are members, so they go when the program does
     orrery::nodes::colored red{Color{230, 41, 55, 255}, 24, 36, 128, 128};
     orrery::nodes::textured plain{nullptr, 176, 36, 128, 128};
@@ -25,7 +24,7 @@ public:
         UnloadImage(checks);
         plain.texture = new Texture2D(checker);
         blue.texture = new Texture2D(checker);
-        s.nodes = {&red, &plain, &blue, &shot};
+        s.nodes = {&red, &plain, &blue};
         s.boot();
     }
     void tick() override {
@@ -45,5 +44,5 @@ private:
 int main(int argc, char** argv) {
     const example::options o = example::parse(argc, argv);
     shapes app;
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

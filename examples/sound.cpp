@@ -23,7 +23,6 @@ constexpr float FADE = 2;  // Seconds of every fade and cross-fade
 class sound : public orrery::program {
 public:
     orrery::scene s;
-    example::capture shot;
     orrery::assets store;
     bool play = false;
 
@@ -69,16 +68,12 @@ public:
         s.clear = Color{40, 44, 52, 255};
         s.nodes = {&effects, &hit, &fanfare, &sadness, &music, &fadein, &fadeout, &crossfade};
         for (int i = 0; i < 4; i++) s.nodes.insert(s.nodes.end(), {&names[i], &volumes[i], &mutes[i]});
-        s.nodes.push_back(&shot);
         s.boot();
     }
     void tick() override { s.tick(); }
     void draw() override { s.draw(); }
     // orrery::run closes the audio device after exit(): clear the store while it is open
-    void exit() override {
-        s.exit();
-        store.clear();
-    }
+    void exit() override { s.exit(); }
 
 private:
     orrery::theme* look = orrery::DEFAULT;
@@ -112,5 +107,5 @@ int main(int argc, char** argv) {
     const example::options o = example::parse(argc, argv, {"--play"});
     sound app;
     app.play = o.has("--play");
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

@@ -32,7 +32,6 @@ struct spinner : orrery::nodes::sprite {
 class sprites : public orrery::program {
 public:
     orrery::scene s;
-    example::capture shot;
     orrery::assets store;
     bool missing = false;
 
@@ -59,10 +58,9 @@ public:
         crate.flipx = true;
         gem.texture = again;
         gem.source = cell(2, 1);
-        walk.tickseconds = turn.tickseconds = tickseconds();  // The step of one tick at tickrate
 
         s.clear = Color{40, 44, 52, 255};
-        s.nodes = {&walk, &turn, &crate, &gem, &shot};
+        s.nodes = {&walk, &turn, &crate, &gem};
         s.boot();
     }
     void tick() override {
@@ -70,10 +68,7 @@ public:
     }
     void draw() override { s.draw(); }
     // orrery::run closes the window after exit(): clear the store while its textures can still be freed
-    void exit() override {
-        s.exit();
-        store.clear();
-    }
+    void exit() override { s.exit(); }
 
 private:
     static Rectangle cell(int column, int row) { return {float(column * 32), float(row * 32), 32, 32}; }
@@ -88,5 +83,5 @@ int main(int argc, char** argv) {
     const example::options o = example::parse(argc, argv, {"--missing"});
     sprites app;
     app.missing = o.has("--missing");
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

@@ -9,7 +9,6 @@ crier::ErrorLevel crier::level(2);
 class textdemo : public orrery::program {
 public:
     orrery::scene s;
-    example::capture shot;
     std::string fontfile;
 
     const char* CONF() override { return "text.tdf"; }
@@ -25,7 +24,7 @@ public:
 
         field.c = Color{250, 250, 250, 255};
         field.txc = Color{20, 60, 160, 255};
-        s.nodes = {&backdrop, &plain, &plainfield, &own, &field, &shot};
+        s.nodes = {&backdrop, &plain, &plainfield, &own, &field};
         s.boot();
     }
     void tick() override {
@@ -51,5 +50,5 @@ int main(int argc, char** argv) {
     const example::options o = example::parse(argc, argv, {"--font FILE"});
     textdemo app;
     app.fontfile = o.text("--font", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

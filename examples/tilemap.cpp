@@ -27,7 +27,7 @@ constexpr float SPEED = 160;  // Pixels a second
 // The box: walks on the arrow keys, swept against the map's solid tiles
 struct walker : orrery::nodes::colored {
     const orrery::tilemap* map = nullptr;
-    double tickseconds = 1.0 / 60;
+    orrery::ticklength tickseconds;  // The running program's
 
     walker() : colored(Color{230, 60, 60, 255}, 0, 0, 20, 20) {}
     void tick() override {
@@ -46,22 +46,18 @@ struct walker : orrery::nodes::colored {
 };
 
 // What the view holds, in screen space over the level
-struct hud : orrery::nodes::node {
+struct hud : orrery::nodes::base {
     const orrery::nodes::tiled* tiles = nullptr;
-    void boot() override {}
-    void tick() override {}
     void draw() override {
         DrawRectangle(8, 8, 230, 26, Color{0, 0, 0, 160});
         DrawText(TextFormat("tiles drawn %lld", static_cast<long long>(tiles->drawncells)), 16, 14, 16,
                  RAYWHITE);
     }
-    void exit() override {}
 };
 
 class tilemapexample : public orrery::program {
 public:
     orrery::scene s;
-    example::capture shot;
     orrery::assets store;
     orrery::tilemap map;
     orrery::nodes::tiled tiles;
@@ -81,11 +77,9 @@ public:
         map.bind(store);
         tiles.map = &map;
         tiles.missing = store.placeholder();
-        tiles.tickseconds = tickseconds();
         // The first free cell from the middle of the map
         const Rectangle b = map.pixelbounds();
         player.map = &map;
-        player.tickseconds = tickseconds();
         player.pos = {b.x + b.width / 2, b.y + b.height / 2};
         while (map.solidat(player.pos) && player.pos.x < b.x + b.width) player.pos.x += float(map.tilewidth);
         // Eased after the box's middle, and held inside the map
@@ -96,10 +90,9 @@ public:
         view.limits = b;
         view.offset = {WIDTH / 2.0f, HEIGHT / 2.0f};
         view.target = {player.pos.x + view.aim.x, player.pos.y + view.aim.y};
-        view.tickseconds = tickseconds();
         overlay.tiles = &tiles;
         s.clear = map.background.a > 0 ? map.background : Color{20, 20, 28, 255};
-        s.nodes = {&view, &overlay, &shot};
+        s.nodes = {&view, &overlay};
         s.boot();
     }
     void tick() override {
@@ -110,11 +103,7 @@ public:
     }
     void draw() override { s.draw(); }
     // The map's own textures and the store's go while the window is still open
-    void exit() override {
-        s.exit();
-        map.unbind();
-        store.clear();
-    }
+    void exit() override { s.exit(); }
 };
 
 int main(int argc, char** argv) {
@@ -122,5 +111,5 @@ int main(int argc, char** argv) {
     tilemapexample app;
     app.file = o.text("--map", "tiled/desert.tmx");  // In assetdir(), where orrery_assets() puts it
     app.log = o.has("--log");
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

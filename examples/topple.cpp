@@ -51,15 +51,12 @@ Texture2D block(int w, int h, Color fill, Color edge) {
 }
 
 // The ground, the sling's post and the cliff, drawn where their bodies are
-struct scenery : nodes::node {
-    void boot() override {}
-    void tick() override {}
+struct scenery : nodes::base {
     void draw() override {
         DrawRectangle(0, 480, 460, 60, Color{70, 120, 60, 255});
         DrawRectangle(620, int(CLIFF), 340, HEIGHT - int(CLIFF), Color{110, 90, 70, 255});
         DrawRectangle(int(SLING.x) - 4, int(SLING.y), 8, 100, Color{90, 60, 40, 255});
     }
-    void exit() override {}
 };
 
 }  // namespace
@@ -67,7 +64,6 @@ struct scenery : nodes::node {
 class topple : public orrery::program {
 public:
     orrery::scene s;
-    example::capture shot;
     int32_t rows = 6;
 
     const char* CONF() override { return "topple.tdf"; }
@@ -147,7 +143,7 @@ private:
         // The world after its bodies' sprites, so the overlay's outlines draw over them
         s.nodes = {&land};
         for (size_t i = 0; i < sprites.size(); i++) s.nodes.insert(s.nodes.end(), {&follows[i], &sprites[i]});
-        s.nodes.insert(s.nodes.end(), {&w(), &status, &shot});
+        s.nodes.insert(s.nodes.end(), {&w(), &status});
         s.boot();
         say();
     }
@@ -238,5 +234,5 @@ int main(int argc, char** argv) {
     topple app;
     app.tickrate = 60;
     app.rows = int32_t(o.number("--rows", 6, 1));
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

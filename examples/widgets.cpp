@@ -32,7 +32,6 @@ void say(const char* format, const char* what) {
 class widgets : public orrery::program {
 public:
     orrery::scene s;
-    example::capture shot;
     orrery::theme* look = orrery::DEFAULT;
     bool highdpi = false;
 
@@ -57,7 +56,7 @@ public:
             say("slider Volume %s\n", shown);
         };
         name.onsubmit = [](const std::string& text) { say("submit %s\n", crier::printable(text).c_str()); };
-        s.nodes = {&start, &sound, &grid, &volume, &volumename, &name, &shot};
+        s.nodes = {&start, &sound, &grid, &volume, &volumename, &name};
         s.boot();
     }
     void tick() override {
@@ -86,5 +85,5 @@ int main(int argc, char** argv) {
     app.tickrate = int32_t(o.number("--tickrate", 60, 1));
     logging = o.has("--log");
     app.highdpi = o.has("--highdpi");
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

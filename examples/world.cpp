@@ -97,17 +97,10 @@ class world : public orrery::program {
 public:
     orrery::scene s;
     orrery::view screen{480, 270};
-    example::capture shot;
 
     const char* CONF() override { return "world.tdf"; }
     void boot() override {
-#if defined(__EMSCRIPTEN__)
-        // raylib's page at a device pixel ratio of 2 with FLAG_WINDOW_HIGHDPI halves its
-        // screen and not the pointer: there the canvas's own pixels it is
-        SetConfigFlags(FLAG_WINDOW_RESIZABLE);
-#else
         SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_WINDOW_HIGHDPI);
-#endif
         InitWindow(960, 540, "orrery: world");
         SetTargetFPS(60);
         tile = maketile();
@@ -131,7 +124,6 @@ public:
         me.texture = &hero;
         me.size = {14, 14};
         me.pos = {WORLD / 2, WORLD / 2};
-        me.tickseconds = tickseconds();
         cam.nodes.push_back(&me);
 
         cam.offset = {240, 135};
@@ -154,7 +146,7 @@ public:
 
         s.view = &screen;
         s.clear = Color{20, 24, 30, 255};
-        s.nodes = {&cam, &hud, &menu, &shot};
+        s.nodes = {&cam, &hud, &menu};
         s.boot();
     }
     void tick() override {
@@ -190,7 +182,6 @@ public:
     }
     void exit() override {
         s.exit();
-        screen.release();
         UnloadTexture(tile);
         UnloadTexture(green);
         UnloadTexture(hero);
@@ -234,5 +225,5 @@ int main(int argc, char** argv) {
     app.screen.integer = o.has("--integer");
     if (o.has("--overlay")) app.debugoverlay.enabled = app.debugoverlay.shown = true;
     app.debugoverlay.at = {8, 40};  // Below the HUD
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <orrery/actions>
 #include <orrery/input>
+#include <orrery/scenes/menus>
 #include <orrery/scenes/widgets>
 #include <string>
 #include <vector>
@@ -500,3 +501,71 @@ TEST_F(actions, thefocusmoveswiththedpadandtheleftstick) {
 }
 
 }  // namespace
+
+// A controls menu's rows in a group that owns their focus: a row rebinds its action by capture,
+// takes the input from the action that had it, and cancels on Escape or a pad's Back
+TEST_F(actions, acontrolrowrebindsbycaptureandcancels) {
+    orrery::actions a{"jump", "fire"};
+    a.bind(0, orrery::key(KEY_SPACE));
+    a.bind(1, orrery::key(KEY_F));
+    orrery::nodes::focusgroup menu;
+    orrery::nodes::controlrow rows[2];
+    std::vector<std::string> said;
+    for (int32_t i = 0; i < 2; i++) {
+        orrery::nodes::controlrow& r = rows[i];
+        r.controls = &a;
+        r.action = i;
+        r.kinds = orrery::BINDKEY | orrery::BINDPAD;  // A click is then a click, not a binding
+        r.rebind = orrery::nodes::button(nullptr, 200, 10 + 50 * float(i), 80, 40, "Rebind");
+        r.oncapture = [&said, i] { said.push_back("capture " + std::to_string(i)); };
+        r.onbind = [&said, i](const binding& b, int32_t from) {
+            said.push_back("bind " + std::to_string(i) + " " + orrery::inputname(b) + " from " +
+                           std::to_string(from));
+        };
+        r.oncancel = [&said] { said.emplace_back("cancel"); };
+        menu.nodes.push_back(&r);
+    }
+    menu.boot();
+    EXPECT_EQ(rows[0].name.content, "jump");
+    EXPECT_EQ(rows[0].bound.content, "Space");
+    EXPECT_EQ(rows[1].bound.content, "F");
+    EXPECT_EQ(rows[0].rebind.group, &menu.ring) << "the group's ring, wired by nobody";
+    EXPECT_EQ(rows[1].rebind.group, &menu.ring);
+    const auto tick = [&] {
+        input::advance();
+        menu.tick();
+    };
+    menu.ring.current = &rows[0].rebind;
+    tap(KEY_ENTER);
+    tick();
+    EXPECT_TRUE(rows[0].capturing());
+    tap(KEY_F);
+    tick();
+    EXPECT_FALSE(rows[0].capturing());
+    EXPECT_EQ(rows[0].bound.content, "F");
+    EXPECT_EQ(a.bindings(1).size(), 0u) << "F was taken from fire";
+    // Cancelled by Escape, and by a pad's Back: the bindings stay
+    tap(KEY_ENTER);
+    tick();
+    tap(KEY_ESCAPE);
+    tick();
+    tap(KEY_ENTER);
+    tick();
+    input::onpad(0, pad({GAMEPAD_BUTTON_MIDDLE_LEFT}));
+    input::onpad(0, pad({}));
+    tick();
+    EXPECT_EQ(rows[0].bound.content, "F");
+    // One row captures at a time, and a row's exit ends its capture
+    tap(KEY_ENTER);
+    tick();
+    menu.ring.current = &rows[1].rebind;
+    input::onbutton(MOUSE_BUTTON_LEFT, true, {220, 80});
+    input::onbutton(MOUSE_BUTTON_LEFT, false, {220, 80});
+    tick();
+    EXPECT_FALSE(rows[0].capturing());
+    EXPECT_TRUE(rows[1].capturing());
+    menu.exit();
+    EXPECT_FALSE(a.capturing());
+    EXPECT_EQ(said, (std::vector<std::string>{"capture 0", "bind 0 F from 1", "capture 0", "cancel",
+                                              "capture 0", "cancel", "capture 0", "capture 1"}));
+}

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "tempfolder.h"
 #include "truetype.h"
 #include "window.h"
 
@@ -27,10 +28,7 @@ const char* const FONTFILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // A scratch directory of fixture files, gone with the test
 class fixtures {
 public:
-    fixtures() {
-        char name[] = "/tmp/orrery-assets-XXXXXX";
-        dir = mkdtemp(name);
-    }
+    fixtures() { dir = maketempfolder("orrery-assets"); }
     ~fixtures() {
         for (const std::string& f : made) {
             chmod(f.c_str(), 0600);
@@ -351,7 +349,63 @@ TEST_F(badfiles, glyphsmanytimesthesizeatthelargestsize) {
     EXPECT_NE(lines[0].find("\"" + huge + "\" at size 512: glyphs too large"), std::string::npos) << lines[0];
 }
 
+// The most a glyph may be is the same across as down: one too wide, as tall as the size, is
+// refused as one too tall is, and one as wide as the size and as tall loads. Few enough that
+// the atlas would hold them, so only the glyph's own bound can say no
+TEST_F(badfiles, aglyphtoowidebutnottootallisrefused) {
+    windowed::SetUpTestSuite();
+    fixtures f;
+    // At size 20 a unit is a fiftieth of a pixel, and a glyph may be 96 pixels: 4800 units
+    const auto made = [&f](int16_t width, const char* name) {
+        truetype t;
+        t.last = 0x22;
+        t.set("glyf", 6, truetype::u16(uint32_t(100 + width)));        // xMax
+        t.set("glyf", 20, truetype::u16(uint32_t(width)));             // The second point's x step
+        t.set("glyf", 24, truetype::u16(uint32_t(uint16_t(-width))));  // The fourth's
+        return font(f, t, name);
+    };
+    const std::string fine = made(1000, "fine.ttf"), wide = made(6000, "wide.ttf");
+    orrery::assets assets;
+    capturedstdout capture;
+    EXPECT_NE(assets.font(fine, 20), assets.placeholderfont());
+    EXPECT_EQ(assets.font(wide, 20), assets.placeholderfont());
+    const std::vector<std::string> lines = faults(capture.text());
+    ASSERT_EQ(lines.size(), 1u) << capture.text();
+    EXPECT_NE(lines[0].find("\"" + wide + "\" at size 20: glyphs too large"), std::string::npos) << lines[0];
+}
+
 using store = windowed;
+
+// MAXIMAGESIZE is the widest and the tallest picture decoded: one exactly that wide loads,
+// a pixel more is refused
+TEST_F(store, animageexactlythesizelimitacrossordownloads) {
+    fixtures f;
+    const struct {
+        int w, h;
+        bool loads;
+    } cases[] = {
+        {orrery::MAXIMAGESIZE, 1, true},
+        {1, orrery::MAXIMAGESIZE, true},
+        {orrery::MAXIMAGESIZE + 1, 1, false},
+        {1, orrery::MAXIMAGESIZE + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        const std::string path =
+            f.picture("edge" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png", c.w, c.h, ORANGE);
+        orrery::assets assets;
+        capturedstdout capture;
+        const Image* im = assets.image(path);
+        EXPECT_EQ(im != assets.placeholderimage(), c.loads) << capture.text();
+        if (c.loads) {
+            EXPECT_EQ(im->width, c.w);
+            EXPECT_EQ(im->height, c.h);
+        } else {
+            EXPECT_NE(capture.text().find("larger than the store decodes"), std::string::npos)
+                << capture.text();
+        }
+    }
+}
 
 // Told apart by their first bytes, whatever the name says
 TEST_F(store, pngbmpandqoiload) {

@@ -203,6 +203,42 @@ TEST_F(heard, thecapoutnumbersnoplays) {
     EXPECT_NEAR(rms, 2 * rmsof(0.1), 0.02);
 }
 
+// Every copy sounding, a new play takes the copy that has sounded longest, and the next play
+// the one after it
+TEST_F(heard, theoldestcopygiveswaytoanewplay) {
+    effect* fx = store.sound(tone(pulse.folder, "tone.wav", 440, 0.1, 3));
+    audio::setvoices(fx, 3);
+    ASSERT_EQ(fx->voices.size(), 3u);
+    for (const float v : {0.1f, 0.2f, 0.3f}) audio::play(fx, 1, 0, EFFECTS, v);
+    for (const voice& v : fx->voices) ASSERT_TRUE(IsSoundPlaying(v.sound));
+    audio::play(fx, 1, 0, EFFECTS, 0.4f);
+    EXPECT_FLOAT_EQ(fx->voices[0].volume, 0.4f) << "the first played gives way";
+    EXPECT_FLOAT_EQ(fx->voices[1].volume, 0.2f);
+    EXPECT_FLOAT_EQ(fx->voices[2].volume, 0.3f);
+    audio::play(fx, 1, 0, EFFECTS, 0.5f);
+    EXPECT_FLOAT_EQ(fx->voices[0].volume, 0.4f);
+    EXPECT_FLOAT_EQ(fx->voices[1].volume, 0.5f) << "then the second";
+    EXPECT_FLOAT_EQ(fx->voices[2].volume, 0.3f);
+    audio::stop(fx);
+}
+
+// A fade out moves the gain evenly: half way through, half of it, still playing
+TEST_F(heard, afadeoutishalfwaydownatitsmiddle) {
+    track* music = store.music(tone(pulse.folder, "song.wav", 440, 0.5, 4));
+    audio::playmusic(music);
+    audio::update(float(FRAME));
+    audio::stopmusic(music, 1);
+    EXPECT_TRUE(audio::playing(music)) << "a fade, not a cut";
+    EXPECT_FLOAT_EQ(music->fade, 1);
+    for (int i = 0; i < 5; i++) audio::update(0.1f);
+    EXPECT_NEAR(music->fade, 0.5f, 1e-4);
+    EXPECT_TRUE(audio::playing(music));
+    for (int i = 0; i < 4; i++) audio::update(0.1f);
+    EXPECT_NEAR(music->fade, 0.1f, 1e-4);
+    audio::update(0.2f);
+    EXPECT_FALSE(audio::playing(music)) << "faded out, stopped";
+}
+
 TEST_F(heard, panandpitchperplay) {
     effect* fx = store.sound(tone(pulse.folder, "tone.wav", 440, 0.5, 0.4));
     const auto s = around(0.6, [&] { audio::play(fx, 2); });

@@ -114,6 +114,38 @@ TEST_F(batches, drawsthepixelsofspritenodes) {
     }
 }
 
+// An opaque batch blends a run that holds any translucent tint, wherever in the run it comes:
+// a translucent sprite before an opaque one still shows what lies under it
+TEST_F(batches, atranslucentspritebeforeanopaqueoneisblended) {
+    for (const bool translucentfirst : {true, false}) {
+        SCOPED_TRACE(translucentfirst ? "translucent first" : "translucent last");
+        const batch::item see{{10, 40}, {0, 0, 0, 0}, {1, 1}, 0, {0, 0}, {255, 255, 255, 100}, false, false};
+        const batch::item solid{{100, 40}, {0, 0, 0, 0}, {1, 1}, 0, {0, 0}, WHITE, false, false};
+        batch b(&sheet);
+        b.opaque = true;
+        b.sprites =
+            translucentfirst ? std::vector<batch::item>{see, solid} : std::vector<batch::item>{solid, see};
+        std::vector<orrery::nodes::sprite> sprites;
+        sprites.reserve(2);
+        std::vector<orrery::nodes::node*> nodes;
+        for (const batch::item& i : b.sprites) {
+            orrery::nodes::sprite& s = sprites.emplace_back(&sheet, i.pos.x, i.pos.y, 64, 32);
+            s.origin = i.origin;
+            s.tint = i.tint;
+            nodes.push_back(&s);
+        }
+        const frame batched = draw({&b}, nullptr), single = draw(nodes, nullptr);
+        int differ = 0;
+        for (size_t i = 0; i < batched.pixels.size(); i++)
+            differ += samergb(batched.pixels[i], single.pixels[i]) ? 0 : 1;
+        EXPECT_EQ(differ, 0);
+        // Its first texel, (0, 0, 255), blended at 100 over the backdrop of 20
+        const Color c = batched.at(10, 40);
+        EXPECT_NEAR(c.b, 20 + (255 - 20) * 100 / 255, 3);
+        EXPECT_NEAR(c.r, 20 * 155 / 255, 3);
+    }
+}
+
 // A grid of 8 by 8 sprites of 16 by 16, 50 apart from (10, 10): each view submits the ones
 // it shows, none beyond
 TEST_F(batches, submitsonlywhattheviewshows) {

@@ -281,6 +281,29 @@ TEST(follow, movesoutofthedeadzonesmoothlyandstayswithinlimits) {
     EXPECT_NEAR(c.target.y, 200, 1e-3);
 }
 
+// Out of the dead zone on the left as on the right: the box's edge comes to the node
+TEST(follow, leavesthedeadzoneleftwards) {
+    nodes::colored player(BLANK, 50, 0, 0, 0);
+    nodes::camera c;
+    lookat(c, {100, 0}, {200, 150}, 1, 0);
+    c.followed = &player;
+    c.deadzone = {40, 20};
+    c.tick();
+    EXPECT_EQ(c.target.x, 70) << "30 out of the zone's left edge at 80";
+    EXPECT_EQ(c.target.y, 0);
+}
+
+// Limits on a turned camera whose offset is its corner, not the view's centre: a quarter
+// turn about (0, 0) puts the 400 x 300 view's world at 0..300 across and 400 above target
+TEST(follow, limitsholdaturnedcamerawhoseoffsetisnotthecentre) {
+    nodes::camera c;
+    lookat(c, {0, 0}, {0, 0}, 1, 90);
+    c.limits = Rectangle{0, 0, 1000, 1000};
+    const Vector2 h = c.held({500, 100});
+    EXPECT_NEAR(h.x, 500, 1e-3);
+    EXPECT_NEAR(h.y, 400, 1e-3);
+}
+
 TEST(shake, joltswithinitsamplitudeanddiesaway) {
     nodes::camera c;
     lookat(c, {0, 0}, {200, 150}, 1, 0);

@@ -9,14 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tempfolder.h"
+
 namespace {
 
 std::string folder() {
-    static const std::string dir = [] {
-        char name[] = "/tmp/orrery-compare-XXXXXX";
-        return std::string(mkdtemp(name));
-    }();
-    return dir;
+    static const tempfolder dir("orrery-compare");
+    return dir.path;
 }
 
 constexpr Color BASE{40, 80, 120, 255};

@@ -11,6 +11,7 @@
 #include "simulation.h"
 
 #include <gtest/gtest.h>
+#include "tempfolder.h"
 
 namespace {
 
@@ -18,12 +19,11 @@ using delve::simulation;
 
 constexpr float TILE = 16;
 
-// A folder of the running test's own: ctest runs the tests side by side, each a process
+// A folder of the running test's own, gone when it ends: ctest runs the tests side by side,
+// each a process
 std::string scratch() {
-    const std::string dir =
-        testing::TempDir() + "delve-" + testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-    (void)std::system(("mkdir -p '" + dir + "'").c_str());
-    return dir;
+    static const tempfolder own("orrery-delve");
+    return own.path + "/";
 }
 
 // A level drawn in text, a character a tile: '#' a wall, anything else floor, and on the

@@ -122,6 +122,28 @@ TEST_F(groups, anodeofitsowncallingnodesknowswhenthesceneisreplaced) {
     program.changescene(nullptr);
 }
 
+// A group exited on its own, outside the scene (taken out of it, say): a changescene from its
+// first node replaces the scene, and the group's exit still reaches every node of its own
+TEST_F(groups, theexitofagroupoutsidethescenegoesonpastachangescene) {
+    journal j;
+    app program;
+    auto* a = new recordingscene("A", &j);
+    auto* b = new recordingscene("B", &j);
+    actor trigger("t", &j, "exit", [&] { program.changescene(b); });
+    recorder second("g1", &j), third("g2", &j), inside("a0", &j);
+    group g;
+    g.nodes = {&trigger, &second, &third};
+    a->nodes = {&inside};
+    crier::level.setvalue(0);
+    program.changescene(a);
+    j.clear();
+    g.exit();
+    crier::level.setvalue(6);
+    EXPECT_EQ(j, (journal{"t.exit", "A.exit", "a0.exit", "A.deleted", "B.boot", "g1.exit", "g2.exit"}));
+    EXPECT_EQ(program.currentscene, b);
+    program.changescene(nullptr);
+}
+
 TEST_F(groups, addremoveanderasefollowthescenesrules) {
     journal j;
     recorder other("other", &j), added("added", &j);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <raymath.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +112,29 @@ TEST_F(latch, spacesmaplatchedpositionsandleavingrestoresthem) {
     const Vector2 p = input::apply(input::then(doubled, turned), {3, 4});
     EXPECT_EQ(p.x, -9);
     EXPECT_EQ(p.y, 7);
+}
+
+// A map and its inverse undo each other; the plane's part of raylib's matrix moves points as
+// raylib's own Vector2Transform() does
+TEST_F(latch, amapitsinverseandamatrixsplanepart) {
+    const input::affine maps[] = {
+        {{2, 0}, {0, 2}, {1, 1}}, {{0, 1}, {-1, 0}, {5, -3}}, {{0.5f, 0.25f}, {-2, 3}, {7, 9}}};
+    for (const input::affine& m : maps) {
+        const Vector2 there = input::apply(m, {3, 4});
+        const Vector2 back = input::apply(input::inverse(m), there);
+        EXPECT_NEAR(back.x, 3, 1e-5);
+        EXPECT_NEAR(back.y, 4, 1e-5);
+        const input::affine both = input::then(m, input::inverse(m));
+        EXPECT_NEAR(both.ex.x, 1, 1e-6);
+        EXPECT_NEAR(both.ey.y, 1, 1e-6);
+        EXPECT_NEAR(both.at.x, 0, 1e-5);
+    }
+    Matrix turned = MatrixRotateZ(0.5f);
+    turned.m12 = 10, turned.m13 = -4;
+    const Vector2 ours = input::apply(input::planepart(turned), {3, 4}),
+                  raylibs = Vector2Transform({3, 4}, turned);
+    EXPECT_EQ(ours.x, raylibs.x);
+    EXPECT_EQ(ours.y, raylibs.y);
 }
 
 // A pad reading: connected, named, holding `held`, its left stick at x
@@ -236,6 +261,21 @@ TEST_F(latch, sticksarereadatthetickwithadeadzone) {
     input::advance();
     EXPECT_FLOAT_EQ(input::gamepadaxisbefore(0, GAMEPAD_AXIS_LEFT_X), 0.5f);
     EXPECT_FLOAT_EQ(input::gamepadaxis(0, GAMEPAD_AXIS_LEFT_X), 1);
+}
+
+// The dead zone is the sticks': a trigger reads what the pad says, however little
+TEST_F(latch, triggersreadwithoutadeadzone) {
+    for (const float v : {0.1f, -0.9f, 0.15f}) {
+        input::reset();
+        input::padstate p = pad({});
+        p.axes[GAMEPAD_AXIS_LEFT_TRIGGER] = v;
+        p.axes[GAMEPAD_AXIS_RIGHT_TRIGGER] = -v;
+        input::onpad(0, p);
+        input::advance();
+        EXPECT_FLOAT_EQ(input::gamepadaxis(0, GAMEPAD_AXIS_LEFT_TRIGGER), v);
+        EXPECT_FLOAT_EQ(input::gamepadaxis(0, GAMEPAD_AXIS_RIGHT_TRIGGER), -v);
+        EXPECT_FLOAT_EQ(input::gamepadaxislive(0, GAMEPAD_AXIS_LEFT_TRIGGER), v);
+    }
 }
 
 TEST_F(latch, padsandbuttonsoutofrangeareignored) {

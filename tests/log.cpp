@@ -52,6 +52,9 @@ TEST_F(crierlog, echoisplainandfillsdirectives) {
     EXPECT_EQ(out.text(), "plain\ninitializing object of ID: 2\n100% sure\n");
 }
 
+// The format is not a literal on purpose: clang would warn of it, and warnings are errors here
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
 TEST_F(crierlog, asuppressedcallreadsnoneofitsarguments) {
     // Were these directives filled, they would read arguments that are not there
     const char* hungry = "%s %s %s %n";
@@ -64,6 +67,7 @@ TEST_F(crierlog, asuppressedcallreadsnoneofitsarguments) {
         EXPECT_EQ(out.text(), "") << "at level " << level;
     }
 }
+#pragma GCC diagnostic pop
 
 TEST_F(crierlog, fatalreturnsandthecallergoeson) {
     crier::level.setvalue(-5);

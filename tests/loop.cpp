@@ -98,3 +98,35 @@ TEST(run, inputthatcomesduringthefirstframereachesatick) {
     EXPECT_EQ(app.seen.at[0].x, 200);
     EXPECT_EQ(app.seen.at[0].y, 150);
 }
+
+namespace {
+
+// Its calls as orrery::run makes them; quits on its third tick
+struct leaving : orrery::program {
+    std::vector<std::string> calls;
+    int ticks = 0;
+    const char* CONF() override { return "loop.tdf"; }
+    void boot() override {
+        SetTraceLogLevel(LOG_WARNING);
+        InitWindow(200, 150, "orrery: leaving");
+        calls.emplace_back("boot");
+    }
+    void tick() override { quit = ++ticks == 3; }
+    void draw() override {
+        BeginDrawing();
+        EndDrawing();
+    }
+    void suspend() override { calls.emplace_back("suspend"); }
+    void exit() override { calls.emplace_back("exit"); }
+};
+
+}  // namespace
+
+// What the player changed is saved in suspend() as the loop ends, while everything exit()
+// frees is still there
+TEST(run, suspendsonceastheloopendsjustbeforeexit) {
+    leaving app;
+    EXPECT_EQ(orrery::run(app), 0);
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"boot", "suspend", "exit"}));
+    EXPECT_EQ(app.ticks, 3);
+}

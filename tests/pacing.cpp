@@ -2,9 +2,12 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <orrery/clock>
 #include <orrery/program>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -123,23 +126,42 @@ TEST(calibrate, matchesthecounterrateoveronesecond) {
     EXPECT_NEAR(double(orrery::CPUCLOCK), rate, rate * 0.0005);
 }
 
-// Each test is a process of its own: here the first read comes at once, and waits out the
-// rest of the shortest measurement, which must hold the same accuracy
+// Each test is a process of its own: here the first read comes at once, and must hold the
+// same accuracy
 TEST(calibrate, afirstreadsoonaftertheprogramstartsisasaccurate) {
     const double first = double(orrery::CPUCLOCK);
     const double rate = ratepersecond(orrery::counter);
     EXPECT_NEAR(first, rate, rate * 0.0005);
 }
 
-// The measurement runs while the program does (its window opens): a first read after 100 ms
-// waits for nothing. The bound is loose, as the machine may be loaded; the wait it rules
-// out is the whole 100 ms again.
+// The rate is set before the entry point: a first read waits for nothing. The bound is
+// loose, as the machine may be loaded; the wait it rules out is a whole 100 ms.
 TEST(calibrate, afirstreadafterthemeasurementspanwaitsfornothing) {
     sleepms(150);
     const auto before = std::chrono::steady_clock::now();
     const auto rate = int64_t(orrery::CPUCLOCK);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(60));
     EXPECT_GT(rate, 0);
+}
+
+// A constant of the entry point's start, with an integer's type: what printf's %lld, auto
+// and decltype see is an int64_t
+static_assert(std::is_same_v<decltype(orrery::CPUCLOCK), const int64_t>);
+
+TEST(calibrate, theclockisaplainintegersetbeforemain) {
+    auto copy = orrery::CPUCLOCK;
+    static_assert(std::is_same_v<decltype(copy), int64_t>);
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%lld", static_cast<long long>(orrery::CPUCLOCK));
+    EXPECT_EQ(std::string(printed), std::to_string(copy));
+    EXPECT_GT(copy, 0);
+}
+
+// Where the platform publishes no rate, the measurement over a sleep holds the same accuracy
+TEST(calibrate, themeasuredsleepmatchesthecounterrate) {
+    const double measured = double(calibrate());
+    const double rate = ratepersecond(orrery::counter);
+    EXPECT_NEAR(measured, rate, rate * 0.0005);
 }
 
 // The steady clock is the counter where the processor has none: on the web, say
@@ -304,6 +326,27 @@ TEST(dueticks, astallrunsthecapanddropsandcountstherest) {
     sleepms(200);  // twenty intervals go by
     EXPECT_EQ(a.dueticks(), 3);
     EXPECT_GE(a.droppedticks, 17u);
+}
+
+// Each stall's dropped ticks add to those before: over two, run and dropped together are every
+// tick that fell due from the first call to the last, by the counter read just before each
+TEST(dueticks, droppedticksovertwostallsaretheirsum) {
+    app a;
+    a.tickrate = 1000;  // 1 ms
+    a.maxcatchup = 3;
+    const uint64_t first = orrery::counter();
+    uint64_t run = uint64_t(a.dueticks());
+    sleepms(40);
+    run += uint64_t(a.dueticks());
+    const uint64_t once = a.droppedticks;
+    EXPECT_GE(once, 30u);
+    sleepms(40);
+    const uint64_t last = orrery::counter();
+    run += uint64_t(a.dueticks());
+    EXPECT_GE(a.droppedticks, once + 30);
+    const uint64_t interval = uint64_t(orrery::CPUCLOCK / a.tickrate);
+    const uint64_t due = (last - first) / interval + 1;
+    EXPECT_NEAR(double(run + a.droppedticks), double(due), 1) << run << " run";
 }
 
 }  // namespace

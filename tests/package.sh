@@ -30,11 +30,12 @@ done
 # A web build: raylib for the web from scripts/setup beside the installed package
 if grep -q '^CMAKE_TOOLCHAIN_FILE.*Emscripten' "$build/CMakeCache.txt"; then
   # The launcher's page is installed whole, or it could not run
-  for f in bin/orrery-test.html bin/orrery-test.js bin/orrery-test.wasm; do
+  for f in bin/orrery-test.html bin/orrery-test.js bin/orrery-test.wasm lib/cmake/orrery/web/window.js \
+    lib/cmake/orrery/web/plain.cmake lib/cmake/orrery/web/toolchain.cmake; do
     [ -f "$work/prefix/$f" ] || fail "not installed: $f"
   done
   export NODE_PATH=/usr/share/nodejs
-  roots="$work/prefix;/usr/local/web"
+  roots="$work/prefix;${ORRERY_PREFIX:-/usr/local}/web"
   emcmake cmake -S "$src/examples" -B "$work/web" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$roots" -DCMAKE_FIND_ROOT_PATH="$roots" >"$work/web.log" 2>&1 &&
     cmake --build "$work/web" -j "$(nproc)" >>"$work/web.log" 2>&1 || { tail -n 30 "$work/web.log"; fail "emscripten build"; }
@@ -47,9 +48,16 @@ if grep -q '^CMAKE_TOOLCHAIN_FILE.*Emscripten' "$build/CMakeCache.txt"; then
   [ -s "$work/web/example-text.data" ] || fail "the text example's font was not preloaded"
   [ -s "$work/web/example-sprites.data" ] || fail "the sprites example's sheet was not preloaded"
 
-  emcmake cmake -S "$src/tests/package" -B "$work/drift-web" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$roots" -DCMAKE_FIND_ROOT_PATH="$roots" >"$work/drift-web.log" 2>&1 &&
-    cmake --build "$work/drift-web" >>"$work/drift-web.log" 2>&1 || { tail -n 30 "$work/drift-web.log"; fail "the game's page"; }
+  # Without raylib's prefix among the roots, one line says what to set
+  emcmake cmake -S "$src/tests/package" -B "$work/unrooted" -DCMAKE_PREFIX_PATH="$roots" \
+    -DCMAKE_FIND_ROOT_PATH="$work/prefix" >"$work/unrooted.log" 2>&1 && fail "configured with raylib's prefix missing"
+  { grep -q "orrery: no raylib for the web below CMAKE_FIND_ROOT_PATH" "$work/unrooted.log" &&
+    grep -q -- "-DCMAKE_TOOLCHAIN_FILE=$work/prefix/lib/cmake/orrery/web/toolchain.cmake" "$work/unrooted.log"; } ||
+    { tail -n 20 "$work/unrooted.log"; fail "no line saying what to set without raylib's prefix"; }
+  # The game as the guide builds it: the installed toolchain alone, no emcmake nor paths nor NODE_PATH
+  env -u NODE_PATH cmake -S "$src/tests/package" -B "$work/drift-web" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$work/prefix/lib/cmake/orrery/web/toolchain.cmake" >"$work/drift-web.log" 2>&1 &&
+    env -u NODE_PATH cmake --build "$work/drift-web" >>"$work/drift-web.log" 2>&1 || { tail -n 30 "$work/drift-web.log"; fail "the game's page"; }
   # npm's cache has puppeteer-core from scripts/setup: no download of it when nothing changed
   (cd "$work/drift-web" && npm install --save-dev --install-links --prefer-offline --no-audit --no-fund \
     "$work/prefix/share/orrery/web" >npm.log 2>&1 && npx orrery-webtest "$src/tests/package/cases.json") ||

@@ -52,6 +52,19 @@ TEST(motion, gravityanddrageachtickuntilitslifeends) {
     EXPECT_EQ(p.alive(), 0u) << "its thirtieth tick ends it";
 }
 
+// A rate under one birth a tick still gives its births: what each tick owes adds up
+TEST(motion, arateunderonebirthatickgivesitsbirths) {
+    for (const float rate : {30.0f, 15.0f, 6.0f}) {
+        particles p(100, 1);
+        p.rate = rate;
+        p.life = {5, 5};
+        for (int tick = 0; tick < 60; tick++) p.tick();
+        EXPECT_NEAR(double(p.alive()), double(rate), 1) << rate << " a second, after a second";
+        for (int tick = 0; tick < 60; tick++) p.tick();
+        EXPECT_NEAR(double(p.alive()), double(2 * rate), 1) << rate << " a second, after two";
+    }
+}
+
 class emitters : public windowed {
 protected:
     void SetUp() override {

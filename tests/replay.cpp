@@ -19,17 +19,16 @@
 
 #include <gtest/gtest.h>
 
+#include "tempfolder.h"
+
 namespace {
 
 namespace input = orrery::input;
 namespace replay = orrery::replay;
 
 std::string folder() {
-    static const std::string dir = [] {
-        char name[] = "/tmp/orrery-replay-XXXXXX";
-        return std::string(mkdtemp(name));
-    }();
-    return dir;
+    static const tempfolder dir("orrery-replay");
+    return dir.path;
 }
 
 std::string written(const std::string& name, const std::string& text) {
@@ -417,7 +416,7 @@ TEST(pacing, areplayendsforaprogramthatticksonceaframe) {
     int frames = 0;
     while (!p.quit && frames < 100) {
         input::advance();  // As the scene's tick does
-        shot.draw();
+        shot.endframe();
         frames++;
     }
     replay::stop();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,7 @@ protected:
     std::string dir;
     std::string file;
     void SetUp() override {
-        char name[] = "/tmp/orrery-settings-XXXXXX";
-        dir = mkdtemp(name);
+        dir = maketempfolder("orrery-settings");
         file = dir + "/game.tdf";
     }
     void TearDown() override { (void)std::system(("rm -rf " + dir).c_str()); }
@@ -308,6 +308,44 @@ TEST_F(settingsfile, badfilesgiveawarningalineandthedefaults) {
     }
 }
 
+// A save writes a new file over the old: the old one's mode goes with it, whatever it was
+TEST_F(settingsfile, asavekeepsthefilesmode) {
+    for (const mode_t mode : {0600, 0640, 0604}) {
+        spill(file, "speed = 7\n");
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+        orrery::settings s(file);
+        int64_t& speed = s.integer("speed", 4);
+        ASSERT_TRUE(s.load());
+        speed = 8;
+        ASSERT_TRUE(s.save());
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(slurp(file), "speed = 8\n");
+    }
+}
+
+// MAXSETTINGFILE is the largest file read: one byte more and it is set aside
+TEST_F(settingsfile, afileofexactlythesizelimitloads) {
+    for (const size_t extra : {size_t(0), size_t(1)}) {
+        std::string bytes = "speed = 7\n";
+        const std::string comment = "#" + std::string(1022, 'x') + "\n";
+        while (bytes.size() + comment.size() <= orrery::MAXSETTINGFILE) bytes += comment;
+        bytes += "#" + std::string(orrery::MAXSETTINGFILE - bytes.size() - 2 + extra, 'y') + "\n";
+        ASSERT_EQ(bytes.size(), orrery::MAXSETTINGFILE + extra);
+        spill(file, bytes);
+        orrery::settings s(file);
+        const int64_t& speed = s.integer("speed", 4);
+        capturedstdout out;
+        EXPECT_EQ(s.load(), extra == 0) << extra << ": " << out.text();
+        EXPECT_EQ(speed, extra == 0 ? 7 : 4) << extra;
+        struct stat st {};
+        EXPECT_EQ(stat((file + ".bad").c_str(), &st) == 0, extra != 0) << extra;
+        std::remove(file.c_str());
+        std::remove((file + ".bad").c_str());
+    }
+}
+
 TEST_F(settingsfile, afileputasideisneverwrittenover) {
     spill(file, std::string("\0first", 6));
     {
@@ -352,8 +390,7 @@ TEST_F(settingsfile, afilethatcannotbereadisleftbe) {
     int64_t& speed = s.integer("speed", 4);
     EXPECT_FALSE(s.load());
     EXPECT_EQ(speed, 4);
-    EXPECT_NE(out.text().find("cannot read " + file + " (not a regular file)"), std::string::npos)
-        << out.text();
+    EXPECT_NE(out.text().find("cannot read " + file + " (a directory)"), std::string::npos) << out.text();
     speed = 5;
     EXPECT_FALSE(s.save());
     EXPECT_NE(out.text().find("cannot save " + file), std::string::npos) << out.text();
@@ -440,6 +477,92 @@ TEST_F(settingsfile, aslotgivesbackitsbytesortellsdamage) {
     ASSERT_EQ(mkdir((dir + "/adir").c_str(), 0700), 0);
     capturedstdout out;
     EXPECT_EQ(orrery::savefile(dir + "/adir").read(got), orrery::savefile::UNREADABLE);
+}
+
+TEST_F(settingsfile, aslotkeepstypedvalues) {
+    const orrery::savefile slot(dir + "/game.slot2");
+    {
+        orrery::settings values(slot.path);
+        values.integer("best", 0) = 4200;
+        values.real("time", 0) = 61.25;
+        values.text("name", "") = "Ada \"the\" first";
+        values.list("route", {}) = {"north", "east"};
+        values.boolean("hard", false) = true;
+        ASSERT_TRUE(slot.write(values));
+    }
+    orrery::settings back(slot.path);
+    int64_t& best = back.integer("best", 0);
+    double& time = back.real("time", 0);
+    std::string& name = back.text("name", "");
+    std::vector<std::string>& route = back.list("route", {});
+    bool& hard = back.boolean("hard", false);
+    EXPECT_EQ(slot.read(back), orrery::savefile::GOOD);
+    EXPECT_EQ(best, 4200);
+    EXPECT_EQ(time, 61.25);
+    EXPECT_EQ(name, "Ada \"the\" first");
+    EXPECT_EQ(route, (std::vector<std::string>{"north", "east"}));
+    EXPECT_TRUE(hard);
+    // Damaged, every value is its default
+    std::string bytes = slurp(slot.path);
+    bytes.back() = 'x';
+    spill(slot.path, bytes);
+    capturedstdout out;
+    EXPECT_EQ(slot.read(back), orrery::savefile::DAMAGED);
+    EXPECT_EQ(best, 0);
+    EXPECT_EQ(route, std::vector<std::string>{});
+}
+
+// A range declared with a key holds what the file gives inside it, each value outside one warning
+TEST_F(settingsfile, arangeclampswhatthefilegives) {
+    const struct {
+        const char* line;
+        int64_t integer;
+        double real;
+        bool warned;
+    } cases[] = {
+        {"level = 3\nvolume = 0.5\n", 3, 0.5, false},
+        {"level = 99\nvolume = 7\n", 10, 1, true},
+        {"level = -5\nvolume = -inf\n", 1, 0, true},
+        {"level = 10\nvolume = 0\n", 10, 0, false},
+        {"volume = nan\n", 2, 0.25, true},  // NaN is in no range: the default stands
+    };
+    for (const auto& c : cases) {
+        orrery::settings s(dir + "/ranged.tdf");
+        int64_t& level = s.integer("level", 2, 1, 10);
+        double& volume = s.real("volume", 0.25, 0, 1);
+        capturedstdout out;
+        s.parse(c.line);
+        const std::string said = out.text();
+        EXPECT_EQ(level, c.integer) << c.line;
+        EXPECT_EQ(volume, c.real) << c.line;
+        EXPECT_EQ(said.find("outside") != std::string::npos || said.find("is not") != std::string::npos,
+                  c.warned)
+            << c.line << said;
+    }
+    // Declared after the file was read, the range holds all the same
+    orrery::settings late(dir + "/late.tdf");
+    capturedstdout quiet;
+    late.parse("level = 50\n");
+    EXPECT_EQ(late.integer("level", 2, 1, 10), 10);
+}
+
+}  // namespace
+
+namespace {
+
+// A line of the file that names a terminal's control (a CSI, U+009B, is valid UTF-8) reaches
+// the log escaped: a file cannot command the terminal the game runs in
+TEST_F(settingsfile, abadlinesayswhatitholdsescaped) {
+    orrery::settings s(dir + "/escaped.tdf");
+    int64_t& level = s.integer("level", 2);
+    capturedstdout out;
+    s.parse(
+        "level = \xc2\x9b"
+        "2J\n\xc2\x9bkey = 1\n");
+    const std::string said = out.text();
+    EXPECT_EQ(level, 2);
+    EXPECT_EQ(said.find("\xc2\x9b"), std::string::npos) << said;
+    EXPECT_NE(said.find("\\u009b2J"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "capture.h"
 #include "settingsstate.h"
+#include "tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -133,8 +134,8 @@ outcome killloop(const std::string& dir, int rounds, uint64_t seed, bool readonl
 // test. `fillkib` of it are taken before, `readonly` remounts it so once the first round is
 // saved. False when this machine lets no file system be mounted
 bool ontmpfs(int kib, int fillkib, bool readonly, outcome& o) {
-    char name[] = "/tmp/orrery-settingskill-XXXXXX";
-    const std::string dir = mkdtemp(name);
+    const tempfolder scratch("orrery-settingskill");
+    const std::string& dir = scratch.path;
     int back[2];
     if (pipe(back) != 0) return false;
     const uid_t uid = geteuid();
@@ -178,7 +179,6 @@ bool ontmpfs(int kib, int fillkib, bool readonly, outcome& o) {
     close(back[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    rmdir(dir.c_str());
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return false;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     const size_t end = report.find('\n');
@@ -188,10 +188,8 @@ bool ontmpfs(int kib, int fillkib, bool readonly, outcome& o) {
 }
 
 TEST(settingskill, thefileisalwaysonewholesavedround) {
-    char name[] = "/tmp/orrery-settingskill-XXXXXX";
-    const std::string dir = mkdtemp(name);
-    const outcome o = killloop(dir, ROUNDS, 24, false);
-    (void)std::system(("rm -rf " + dir).c_str());
+    const tempfolder dir("orrery-settingskill");
+    const outcome o = killloop(dir.path, ROUNDS, 24, false);
     EXPECT_EQ(o.fault, "");
     EXPECT_EQ(o.rounds, ROUNDS);
     EXPECT_GE(o.saved, ROUNDS);

@@ -12,10 +12,12 @@
 #include <chrono>     // Required for: std::chrono::steady_clock
 #include <cmath>      // Required for: std::sqrt()
 #include <cstdio>     // Required for: popen(), fgets()
-#include <cstdlib>    // Required for: setenv(), mkdtemp()
+#include <cstdlib>    // Required for: setenv(), mkstemp()
 #include <fstream>    // Required for: std::ifstream, std::ofstream
 #include <string>     // Required for: std::string
 #include <vector>     // Required for: std::vector
+
+#include "tempfolder.h"  // Required for: maketempfolder(), temproot()
 
 extern char** environ;
 
@@ -55,10 +57,7 @@ bool waitfor(F done, double seconds = 10) {
 }
 
 // A folder of the test's own, for the server's socket and the test's files
-inline std::string scratch() {
-    char name[] = "/tmp/orrery-sound.XXXXXX";
-    return mkdtemp(name) != nullptr ? name : "";
-}
+inline std::string scratch() { return maketempfolder("orrery-sound"); }
 
 // Points this process's sound clients at `folder` and never lets them start a server of their
 // own. Their streams keep a fifth of a second ahead, so a loaded machine that holds the
@@ -140,7 +139,8 @@ inline measure stat(const std::vector<float>& samples, size_t from, size_t count
     measure m;
     if (from >= samples.size()) return m;
     count = std::min(count, samples.size() - from);
-    char name[] = "/tmp/orrery-stat.XXXXXX";
+    std::string file = temproot() + "/orrery-stat-XXXXXX";
+    char* name = file.data();
     const int fd = mkstemp(name);
     if (fd < 0) return m;
     std::vector<int16_t> pcm;

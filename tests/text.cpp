@@ -1,4 +1,5 @@
 // Text nodes: the escaped copy of their content, and their boxes and text on real raylib
+#include <orrery/format>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/widgets>
@@ -59,6 +60,23 @@ TEST(escaping, asteadytickallocatesnothing) {
     for (int i = 0; i < 1000; i++) field.tick();
     EXPECT_EQ(allocations(), before);
     EXPECT_EQ(escaped(field), "welcome to orrery!\\nhehe");
+}
+
+// A label's content written each tick from a format: the text printf writes, whatever length,
+// and no allocation once the string has held its longest
+TEST(formatted, writesprintfstextandallocatesnothingoncewarm) {
+    std::string into = "stale";
+    EXPECT_TRUE(orrery::format(into, "Score %d", 42));
+    EXPECT_EQ(into, "Score 42");
+    const std::string longer(300, 'x');
+    EXPECT_TRUE(orrery::format(into, "%s and %.2f", longer.c_str(), 1.5));
+    EXPECT_EQ(into, longer + " and 1.50");
+    EXPECT_TRUE(orrery::format(into, "%s", ""));
+    EXPECT_EQ(into, "");
+    const size_t before = allocations();
+    for (int i = 0; i < 1000; i++) (void)orrery::format(into, "Lives %d of %s", i, "three");
+    EXPECT_EQ(allocations(), before);
+    EXPECT_EQ(into, "Lives 999 of three");
 }
 
 TEST(textnodes, constructionsetsthefieldsandcoloursstartdeterminate) {

@@ -12,13 +12,20 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+
+#include "tempfolder.h"
 
 namespace {
 
 const std::string MAPS = ORRERY_MAPDIR;
+
+// A folder of this process's own, gone when it ends: other test processes draw theirs side
+// by side
+std::string scratch() {
+    static const tempfolder own("orrery-tiled");
+    return own.path + "/";
+}
 
 // The margins Tiled's renderer adds round a map for its layers' offsets, hidden ones too
 void offsetmargins(const std::vector<orrery::maplayer>& layers, Vector2 offset, Rectangle& b) {
@@ -58,11 +65,12 @@ Image orrerydraws(const orrery::tilemap& map, orrery::assets& store) {
 }
 
 // The same map drawn by Tiled's tmxrasterizer, flattened over black, in files of this process's
-// own: other test processes draw theirs side by side
+// own
 Image tileddraws(const std::string& map, const std::string& extra = "") {
-    const std::string own = testing::TempDir() + "tiled-" + std::to_string(getpid());
+    const std::string own = scratch() + "tiled";
     const std::string out = own + ".png", flat = own + "-flat.png";
-    const std::string run = "QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing " + extra + " '" + map +
+    const std::string run = "TMPDIR='" + scratch() +
+                            "' QT_QPA_PLATFORM=offscreen tmxrasterizer --no-smoothing " + extra + " '" + map +
                             "' '" + out + "' 2>/dev/null && convert '" + out +
                             "' -background black -flatten '" + flat + "'";
     EXPECT_EQ(std::system(run.c_str()), 0) << run;
@@ -152,7 +160,7 @@ void writecrafted(const std::string& dir) {
 }
 
 TEST_F(tiledmaps, eachmapdrawsastiledsrendererdrawsit) {
-    writecrafted(testing::TempDir());
+    writecrafted(scratch());
     const rendercase cases[] = {
         {"desert.tmx", "", 0, 0},
         {"sewers.tmx", "", 2, 0},
@@ -169,7 +177,7 @@ TEST_F(tiledmaps, eachmapdrawsastiledsrendererdrawsit) {
         SCOPED_TRACE(c.map);
         orrery::tilemap map;
         const std::string name = c.map;
-        const std::string file = (name == "crafted.tmx" ? testing::TempDir()
+        const std::string file = (name == "crafted.tmx" ? scratch()
                                   : name == "delve.tmx" ? DELVEDIR
                                                         : MAPS) +
                                  name;
@@ -189,6 +197,62 @@ TEST_F(tiledmaps, eachmapdrawsastiledsrendererdrawsit) {
         }
         EXPECT_LE(n, c.turned) << "pixels differ; both written to " << testing::TempDir();
         EXPECT_GE(n, 0) << "sizes differ";
+        UnloadImage(ours);
+        UnloadImage(theirs);
+        map.unbind();
+    }
+}
+
+// Every flip of a tile, the quarter turns among them (the diagonal flip with exactly one other),
+// of a mark that shows each of the eight apart
+const char* TURNS = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="4" height="2" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="marks" tilewidth="16" tileheight="16" tilecount="1" columns="1">
+  <image source="mark.png" width="16" height="16"/>
+ </tileset>
+ <layer id="1" name="turns" width="4" height="2">
+  <data encoding="csv">1,2147483649,1073741825,3221225473,536870913,2684354561,1610612737,3758096385</data>
+ </layer>
+</map>
+)";
+// Pictures taller and wider than the grid, drawn from the bottom right up to the top left, so
+// each one drawn later covers part of its neighbours
+const char* LEFTUP = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="left-up" width="3" height="2" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="pictures" tilewidth="32" tileheight="32" tilecount="2" columns="0">
+  <tile id="0"><image width="32" height="32" source="p.png"/></tile>
+  <tile id="1"><image width="32" height="32" source="q.png"/></tile>
+ </tileset>
+ <layer id="1" name="pictures" width="3" height="2">
+  <data encoding="csv">1,2,1,2,1,2</data>
+ </layer>
+</map>
+)";
+
+TEST_F(tiledmaps, quarterturnsandleftuporderdrawastiledsrendererdraws) {
+    const std::string dir = scratch();
+    Image mark = GenImageColor(16, 16, Color{60, 60, 60, 255});
+    ImageDrawRectangle(&mark, 0, 0, 4, 4, RED);
+    ImageDrawRectangle(&mark, 6, 0, 8, 3, BLUE);
+    Image p = GenImageColor(32, 32, Color{200, 40, 40, 255});
+    ImageDrawRectangle(&p, 4, 4, 8, 8, YELLOW);
+    Image q = GenImageColor(32, 32, Color{40, 40, 200, 255});
+    ImageDrawRectangle(&q, 20, 20, 8, 8, GREEN);
+    for (auto& [name, img] : {std::pair{"mark.png", mark}, std::pair{"p.png", p}, std::pair{"q.png", q}}) {
+        ExportImage(img, (dir + name).c_str());
+        UnloadImage(img);
+    }
+    for (const auto& [name, text] : {std::pair{"turns.tmx", TURNS}, std::pair{"leftup.tmx", LEFTUP}}) {
+        SCOPED_TRACE(name);
+        FILE* f = std::fopen((dir + name).c_str(), "w");
+        std::fputs(text, f);
+        std::fclose(f);
+        orrery::tilemap map;
+        ASSERT_TRUE(map.load(dir + name));
+        orrery::assets store;
+        map.bind(store);
+        Image ours = orrerydraws(map, store), theirs = tileddraws(dir + name);
+        EXPECT_EQ(differing(ours, theirs, 0), 0);
         UnloadImage(ours);
         UnloadImage(theirs);
         map.unbind();

@@ -14,17 +14,17 @@
 #include <gtest/gtest.h>
 
 #include "capture.h"
+#include "tempfolder.h"
 
 namespace {
 
 const std::string MAPS = ORRERY_MAPDIR;
 
-// A folder of the running test's own: ctest runs the tests side by side, each a process
+// A folder of the running test's own, gone when it ends: ctest runs the tests side by side,
+// each a process
 std::string scratch() {
-    const std::string dir =
-        testing::TempDir() + "tilemap-" + testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-    (void)std::system(("mkdir -p '" + dir + "'").c_str());
-    return dir;
+    static const tempfolder own("orrery-tilemap");
+    return own.path + "/";
 }
 
 }  // namespace
@@ -176,9 +176,10 @@ TEST(tilemaps, everyencodingandformatloadsthesametiles) {
     orrery::tilemap zipped;
     ASSERT_TRUE(zipped.load(dir + "form.tmx.gz"));
     EXPECT_EQ(cellsof(zipped), cellsof(original));
-    // Tiled's own JSON, tilesets embedded
+    // Tiled's own JSON, tilesets embedded; Tiled's lock file goes in the test's folder too
     const std::string exported = dir + "exported.json";
-    const std::string run = "QT_QPA_PLATFORM=offscreen tiled --embed-tilesets --export-map json '" + MAPS +
+    const std::string run = "TMPDIR='" + dir +
+                            "' QT_QPA_PLATFORM=offscreen tiled --embed-tilesets --export-map json '" + MAPS +
                             "orthogonal-outside.tmx' '" + exported + "' 2>/dev/null";
     ASSERT_EQ(std::system(run.c_str()), 0);
     orrery::tilemap fromtmx, fromjson;
@@ -404,4 +405,103 @@ TEST(tilemaps, badmapsgiveanerrorandloadwhattheycan) {
     orrery::tilemap none;
     EXPECT_FALSE(none.load(dir + "nothere.tmx"));
     EXPECT_NE(err.text().find("cannot be read"), std::string::npos);
+}
+
+// A tileset's last tile is its firstgid plus its count less one: the gid after it is no tile,
+// the last one is
+TEST(tilemaps, thegidjustpastatilesetslasttileisanerror) {
+    const std::string dir = scratch();
+    const auto map = [](const std::string& csv) {
+        return std::string(
+                   R"(<map orientation="orthogonal" width="2" height="1" tilewidth="16" tileheight="16">)"
+                   R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="4" columns="2">)"
+                   R"(<image source="missing.png" width="32" height="32"/></tileset>)"
+                   R"(<layer name="l" width="2" height="1"><data encoding="csv">)") +
+               csv + "</data></layer></map>";
+    };
+    for (const auto& [csv, fault] : {std::pair{"4,1", false}, std::pair{"1,5", true}}) {
+        SCOPED_TRACE(csv);
+        write(dir + "edge.tmx", map(csv));
+        capturedstdout err;
+        orrery::tilemap m;
+        EXPECT_TRUE(m.load(dir + "edge.tmx"));
+        const bool said = err.text().find("tile 5 belongs to no tileset") != std::string::npos;
+        EXPECT_EQ(said, fault) << err.text();
+        EXPECT_EQ(err.text().empty(), !fault) << err.text();
+    }
+}
+
+// CSV in a JSON string keeps the line ends it was written with, CR LF among them, which XML
+// would have made LF: the values read the same
+TEST(tilemaps, csvwithcrlfinsideajsonstringloads) {
+    const std::string dir = scratch();
+    const std::string json =
+        R"({"orientation": "orthogonal", "width": 4, "height": 2, "tilewidth": 16, "tileheight": 16,)"
+        R"( "tilesets": [{"firstgid": 1, "name": "t", "tilewidth": 16, "tileheight": 16, "tilecount": 4,)"
+        R"( "columns": 2, "image": "missing.png", "imagewidth": 32, "imageheight": 32}],)"
+        R"( "layers": [{"type": "tilelayer", "name": "l", "width": 4, "height": 2, "encoding": "csv",)"
+        R"( "data": "1,2,3,4,\r\n4,3,2,1\r\n"}]})";
+    write(dir + "crlf.json", json);
+    capturedstdout err;
+    orrery::tilemap m;
+    ASSERT_TRUE(m.load(dir + "crlf.json"));
+    EXPECT_EQ(err.text(), "");
+    ASSERT_EQ(cellsof(m).size(), 1u);
+    EXPECT_EQ(cellsof(m)[0], (std::vector<uint32_t>{1, 2, 3, 4, 4, 3, 2, 1}));
+}
+
+// A box that float sums left less than the skin inside a wall meets that wall where it stands:
+// moving on into it, it stays put; moving away, it goes
+TEST(tilemaps, aboxsunklessthantheskinintoawallstayswhereitis) {
+    write(scratch() + "small.tmx", SMALL);
+    orrery::tilemap m;
+    ASSERT_TRUE(m.load(scratch() + "small.tmx"));
+    struct sunkcase {
+        const char* what;
+        Rectangle box;
+        Vector2 step;
+        Vector2 lands;
+        bool hitx, hity;
+    };
+    // The walls' inner faces: x 16 and 112, y 16 and 80
+    const sunkcase cases[] = {
+        {"into the right wall", {102.0005f, 20, 10, 10}, {1, 0}, {102.0005f, 20}, true, false},
+        {"into the left wall", {15.9995f, 20, 10, 10}, {-1, 0}, {15.9995f, 20}, true, false},
+        {"into the floor", {20, 70.0005f, 10, 10}, {0, 1}, {20, 70.0005f}, false, true},
+        {"into the ceiling", {20, 15.9995f, 10, 10}, {0, -1}, {20, 15.9995f}, false, true},
+        {"away from the right wall", {102.0005f, 20, 10, 10}, {-1, 0}, {101.0005f, 20}, false, false},
+    };
+    for (const sunkcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const orrery::mapsweep s = m.sweep(c.box, c.step);
+        EXPECT_FLOAT_EQ(s.pos.x, c.lands.x);
+        EXPECT_FLOAT_EQ(s.pos.y, c.lands.y);
+        EXPECT_EQ(s.hitx, c.hitx);
+        EXPECT_EQ(s.hity, c.hity);
+    }
+}
+
+// A collision shape smaller than its cell is solid from its top-left edges up to, not onto,
+// its bottom and right ones, as a whole tile is
+TEST(tilemaps, solidatonashapesmallerthanitscellishalfopen) {
+    const std::string dir = scratch();
+    write(dir + "shape.tmx",
+          R"(<map orientation="orthogonal" width="3" height="3" tilewidth="16" tileheight="16">)"
+          R"(<tileset firstgid="1" name="t" tilewidth="16" tileheight="16" tilecount="1" columns="1">)"
+          R"(<image source="missing.png" width="16" height="16"/>)"
+          R"(<tile id="0"><objectgroup><object id="1" x="4" y="2" width="8" height="6"/>)"
+          R"(</objectgroup></tile></tileset>)"
+          R"(<layer name="l" width="3" height="3"><data encoding="csv">0,0,0,0,1,0,0,0,0</data>)"
+          R"(</layer></map>)");
+    orrery::tilemap m;
+    ASSERT_TRUE(m.load(dir + "shape.tmx"));
+    // The shape covers x 20..28 and y 18..24 of the middle cell
+    const struct {
+        Vector2 at;
+        bool solid;
+    } cases[] = {
+        {{20, 18}, true},     {{27.99f, 23.99f}, true}, {{24, 23.99f}, true},  {{24, 24}, false},
+        {{27.99f, 20}, true}, {{28, 20}, false},        {{19.99f, 20}, false}, {{24, 17.99f}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(m.solidat(c.at), c.solid) << c.at.x << ", " << c.at.y;
 }

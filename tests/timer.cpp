@@ -174,4 +174,24 @@ TEST(timers, asteadytickallocatesnothing) {
     EXPECT_GT(count, 1000);
 }
 
+// Start order, not slot order: a timer started into a slot an earlier one freed still fires
+// after the timers started before it that fall due on the same tick
+TEST(timers, thesametickfiresinstartorderwhereafreedslotwasreused) {
+    timers list;
+    std::vector<char> order;
+    const timer gone = list.after(3, [&] { order.push_back('x'); });
+    list.after(3, [&] { order.push_back('a'); });
+    list.after(3, [&] { order.push_back('b'); });
+    ASSERT_TRUE(list.cancel(gone));
+    const timer reused = list.after(3, [&] { order.push_back('c'); });
+    EXPECT_EQ(reused.slot, gone.slot) << "the freed slot is the one taken";
+    EXPECT_EQ(fired(list, 3, order), (std::vector<char>{'a', 'b', 'c'}));
+    list.every(2, [&] { order.push_back('e'); });
+    const timer second = list.after(1, [&] { order.push_back('y'); });
+    list.cancel(second);
+    list.every(2, [&] { order.push_back('f'); });
+    order.clear();
+    EXPECT_EQ(fired(list, 4, order), (std::vector<char>{'e', 'f', 'e', 'f'}));
+}
+
 }  // namespace

@@ -858,6 +858,50 @@ TEST_F(widgets, apausemenuopenedbyaclicktakesonlythenextclick) {
     s.exit();
 }
 
+// With no frame drawn, as in a game's logic tested without a window: a widget that A's click
+// enables or shows, under the same press, does not take that press; the next press it does.
+// A widget enabled from the start takes a press beside A, no frame telling which is on top
+TEST_F(widgets, withnoframedrawnapressisnoneofawidgetacallbackenabledorshown) {
+    struct presscase {
+        const char* name;
+        bool disabled, hidden;  // How B starts, until A's click changes it
+        int bfirst;             // B's clicks from the press that clicks A
+    };
+    const presscase cases[] = {
+        {"enabled by A's click", true, false, 0},
+        {"shown by A's click", false, true, 0},
+        {"enabled and shown by A's click", true, true, 0},
+        {"enabled all along", false, false, 1},
+    };
+    for (const presscase& c : cases) {
+        SCOPED_TRACE(c.name);
+        input::reset();
+        orrery::nodes::group front, back;
+        button a(orrery::DEFAULT, 20, 20, 100, 40, "A"), b(orrery::DEFAULT, 20, 20, 100, 40, "B");
+        int aclicks = 0, bclicks = 0;
+        a.onclick = [&] {
+            aclicks++;
+            b.enabled = true;
+            back.hidden = false;
+        };
+        b.onclick = [&bclicks] { bclicks++; };
+        b.enabled = !c.disabled;
+        back.hidden = c.hidden;
+        front.nodes = {&a};
+        back.nodes = {&b};
+        front.boot();
+        back.boot();
+        tick({&front, &back}, {});
+        tick({&front, &back}, {press(50, 40), release(50, 40)});
+        EXPECT_EQ(aclicks, 1);
+        EXPECT_EQ(bclicks, c.bfirst) << "A's click reached B";
+        tick({&front, &back}, {press(50, 40), release(50, 40)});
+        EXPECT_EQ(bclicks, c.bfirst + 1) << "B enabled and shown before the press takes it";
+        front.exit();
+        back.exit();
+    }
+}
+
 // A group that draws its nodes through a 2D camera moved by (20, 20) and zoomed twice
 struct lens : orrery::nodes::group {
     void drawnodes() override {

@@ -10,8 +10,10 @@ mergeInto(LibraryManager.library, {
     // Where configfolder() points in the browser, whose HOME is /home/web_user
     root: "/home/web_user/.config",
     kept: 0,  // Files stored so far, told on standard error so a page's watcher can wait for one
+    readseconds: 5,  // The longest main() waits for IndexedDB
     // Holds main() back until what IndexedDB keeps is in the folder; a browser without
-    // IndexedDB (or one that refuses it) leaves the folder empty, and the program runs on
+    // IndexedDB (or one that refuses it) leaves the folder empty, and the program runs on, as
+    // it does after readseconds of a read that never answers (a frame in a page of no origin)
     mount: function () {
       var root = orreryconfig.root;
       try {
@@ -22,14 +24,21 @@ mergeInto(LibraryManager.library, {
         return;
       }
       addRunDependency("orreryconfig");
-      try {
-        FS.syncfs(true, function (e) {
-          if (e) err("settings: " + root + " could not be read back: " + e);
-          removeRunDependency("orreryconfig");
-        });
-      } catch (e) {
-        err("settings: " + root + " could not be read back: " + e);
+      var waiting = true;
+      var go = function (why) {
+        if (!waiting) return;
+        waiting = false;
+        clearTimeout(late);
+        if (why) err("settings: " + root + " " + why);
         removeRunDependency("orreryconfig");
+      };
+      var late = setTimeout(function () {
+        go("was not read back within " + orreryconfig.readseconds + " s: the program runs without what was kept");
+      }, orreryconfig.readseconds * 1000);
+      try {
+        FS.syncfs(true, function (e) { go(e ? "could not be read back: " + e : ""); });
+      } catch (e) {
+        go("could not be read back: " + e);
       }
     },
   },
@@ -62,6 +71,9 @@ mergeInto(LibraryManager.library, {
             else store.put(entry, p);
           });
         });
+        // Committed now rather than once the page next idles: a page that saves as it closes
+        // (a program's suspend()) is gone before then, and its save with it
+        if (transaction.commit) transaction.commit();
       } catch (e) {
         fail(e);
       }

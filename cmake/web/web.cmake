@@ -4,6 +4,10 @@
 set(ORRERY_SHELL ${CMAKE_CURRENT_LIST_DIR}/shell.html)
 # Keeps the user's config folder in IndexedDB, for orrery::settings and orrery::savefile
 set(ORRERY_WEBSETTINGS ${CMAKE_CURRENT_LIST_DIR}/settings.js)
+# Sizes the canvas as raylib asks, never asking for fullscreen, at the screen's pixels when asked
+set(ORRERY_WEBWINDOW ${CMAKE_CURRENT_LIST_DIR}/window.js)
+# Makes a bundle's index.html the page to publish
+set(ORRERY_WEBPLAIN ${CMAKE_CURRENT_LIST_DIR}/plain.cmake)
 
 # Debian's emscripten finds its acorn only through NODE_PATH, and every link runs it
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
@@ -35,8 +39,9 @@ function(orrery_page target)
   set_property(GLOBAL APPEND PROPERTY ORRERY_PAGES ${target})
   target_link_options(${target} PRIVATE -sUSE_GLFW=3 -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH=1
     "SHELL:--shell-file ${shell}")
-  target_link_options(${target} PRIVATE -lidbfs.js "SHELL:--js-library ${ORRERY_WEBSETTINGS}")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell} ${ORRERY_WEBSETTINGS})
+  target_link_options(${target} PRIVATE -lidbfs.js "SHELL:--js-library ${ORRERY_WEBSETTINGS}"
+    "SHELL:--js-library ${ORRERY_WEBWINDOW}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${shell} ${ORRERY_WEBSETTINGS} ${ORRERY_WEBWINDOW})
 endfunction()
 
 # Preloads a file or a folder into the page of `target` at the same absolute path, so
@@ -59,8 +64,10 @@ function(orrery_preload target path)
 endfunction()
 
 # Writes NAME.zip beside the page of `target` each time the page is linked, holding what a
-# game portal takes: the page as index.html, and NAME.js, NAME.wasm and NAME.data (when
-# something is preloaded, by orrery_preload() calls made before this one), nothing else
+# game portal takes: the page to publish as index.html (PLAIN, however orrery_page() was
+# called, so the page beside it can keep its status line for development), and NAME.js,
+# NAME.wasm and NAME.data (when something is preloaded, by orrery_preload() or
+# orrery_assets() calls made before this one), nothing else
 function(orrery_bundle target)
   set(staging ${CMAKE_CURRENT_BINARY_DIR}/${target}.bundle)
   set(files index.html ${target}.js ${target}.wasm)
@@ -73,7 +80,7 @@ function(orrery_bundle target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${staging}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${staging}/index.html
+    COMMAND ${CMAKE_COMMAND} -DPAGE=$<TARGET_FILE:${target}> -DOUT=${staging}/index.html -P ${ORRERY_WEBPLAIN}
     COMMAND ${CMAKE_COMMAND} -E copy ${built} ${staging}
     COMMAND ${CMAKE_COMMAND} -E chdir ${staging} ${CMAKE_COMMAND} -E tar cf ${CMAKE_CURRENT_BINARY_DIR}/${target}.zip --format=zip ${files}
     COMMENT "Bundling ${target}.zip"

@@ -23,5 +23,5 @@ int main(int argc, char** argv) {
     app.options.log = o.has("--log");
     app.sound = !o.has("--mute");
     if (app.options.log) crier::level.setvalue(-1);  // Standard output is the log's alone
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

@@ -6,7 +6,8 @@
 
 #include <algorithm>                // Required for: std::clamp()
 #include <cmath>                    // Required for: std::lround()
-#include <cstdint>                  // Required for: INT32_MAX
+#include <cstdint>                  // Required for: int32_t, uint64_t
+#include <orrery/format>            // Required for: orrery::format()
 #include <orrery/input>             // Required for: orrery::input::current(), pointer()
 #include <orrery/scenes/batch>      // Required for: orrery::nodes::batch
 #include <orrery/scenes/camera>     // Required for: orrery::nodes::camera
@@ -37,7 +38,6 @@ constexpr float VOLUMESTEP = 0.1f;           // The Volume slider's notches
 constexpr float RISE = 0.12f;      // How much higher a brick sounds for each row above the bottom one
 constexpr float MUSICFADE = 0.5f;  // Seconds the title's music takes to come in and to go
 constexpr Rectangle COIN{100, 36, 24, 24};  // The coin's disc on the sheet
-constexpr double TICK = 1.0 / TICKRATE;     // Seconds a step stands for
 constexpr int32_t SPARKS = 24;              // Born where a brick breaks
 constexpr size_t SPARKPOOL = 512;           // Enough for the bursts of many bricks at once
 constexpr float SHAKE = 6;                  // Pixels the field jolts by when a life is lost
@@ -75,20 +75,19 @@ struct title : orrery::scene {
             orrery::audio::setmute(orrery::MASTER, !on);
         };
         volume.value = app.volume;
-        example::show(volumecaption.content, "Volume %.0f%%", static_cast<double>(app.volume) * 100);
+        orrery::format(volumecaption.content, "Volume %.0f%%", static_cast<double>(app.volume) * 100);
         volume.onchange = [this, &app](float v) {
             app.volume = v;
             orrery::audio::setvolume(orrery::MASTER, v);
-            example::show(volumecaption.content, "Volume %.0f%%", static_cast<double>(v) * 100);
+            orrery::format(volumecaption.content, "Volume %.0f%%", static_cast<double>(v) * 100);
         };
-        example::show(best.content, "Best score %d", app.best);
+        orrery::format(best.content, "Best score %d", app.best);
         // Only the title the game opens on: one gone back to with Escape waits for the player
         if (app.options.autoplay && app.games == 0) {
             autostart.target = &start;
             autostart.after = AUTOSTART;
         }
-        nodes = {&name, &start,         &speedcaption, &speed,     &sound,
-                 &best, &volumecaption, &volume,       &autostart, &app.shot};
+        nodes = {&name, &start, &speedcaption, &speed, &sound, &best, &volumecaption, &volume, &autostart};
     }
     void boot() override {
         orrery::audio::playmusic(music, MUSICFADE);
@@ -101,7 +100,7 @@ struct title : orrery::scene {
 
     orrery::track* music;
 
-    void caption(float v) { example::show(speedcaption.content, "Speed %gx", static_cast<double>(v)); }
+    void caption(float v) { orrery::format(speedcaption.content, "Speed %gx", static_cast<double>(v)); }
 };
 
 // The play scene's state, shared by the nodes that step and draw it
@@ -139,13 +138,9 @@ struct match {
 };
 
 // A node that only draws the match, in the game's theme
-struct view : ui::node {
+struct view : ui::base {
     const match& m;
     explicit view(const match& on) : m(on) { theme = LOOK; }
-
-    void boot() override {}
-    void tick() override {}
-    void exit() override {}
 };
 
 // A brick's colour in the game's theme by the hits it still takes
@@ -206,12 +201,8 @@ struct effects {
     orrery::tween counting;
     float shown = 0;  // The score as it counts up
 
-    effects(const game& app, uint64_t seed) : sparks(SPARKPOOL, seed) {
+    explicit effects(uint64_t seed) : sparks(SPARKPOOL, seed) {
         field.screen = {WIDTH, HEIGHT};
-        field.tickseconds = TICK;
-        tweens.tickseconds = TICK;
-        sparks.tickseconds = TICK;
-        sparks.blend.app = &app;
         sparks.life = {0.4f, 0.9f};
         sparks.speed = {60, 220};
         sparks.gravity = {0, 500};
@@ -234,32 +225,28 @@ struct effects {
 };
 
 // Shows the score as it counts up, once a tick after the tweens have stepped it
-struct tally : ui::node {
+struct tally : ui::base {
     const effects& fx;
     ui::text& score;
     int32_t written = 0;
     tally(const effects& on, ui::text& s) : fx(on), score(s) {}
 
-    void boot() override {}
     void tick() override {
         const auto now = static_cast<int32_t>(std::lround(fx.shown));
         if (now == written) return;
         written = now;
-        example::show(score.content, "Score %d", now);
+        orrery::format(score.content, "Score %d", now);
     }
-    void draw() override {}
-    void exit() override {}
 };
 
 // Steps the rules once a tick with the player's controls or the autopilot's, and answers
 // what they report: the log, the score and lives shown, the end of the game
-struct referee : ui::node {
+struct referee : ui::base {
     match& m;
     effects& fx;
     ui::text& lives;
     referee(match& on, effects& e, ui::text& l) : m(on), fx(e), lives(l) {}
 
-    void boot() override {}
     void tick() override {
         if (m.app.controls.pressed(BACK)) {
             m.app.totitle();
@@ -287,7 +274,7 @@ struct referee : ui::node {
                 case LIFELOST:
                     if (e.lives > 0) orrery::audio::play(m.app.sounds.lost);
                     m.app.say("life lost %d", e.lives);
-                    example::show(lives.content, "Lives %d", e.lives);
+                    orrery::format(lives.content, "Lives %d", e.lives);
                     fx.field.shake(SHAKE, SHAKETIME);
                     break;
                 case WIN:
@@ -309,8 +296,6 @@ struct referee : ui::node {
             orrery::audio::play(m.app.sounds.wall, 1, (m.rules.ball.x / WIDTH) * 2 - 1);
         }
     }
-    void draw() override {}
-    void exit() override {}
 };
 
 // Shown over the field while paused
@@ -340,13 +325,13 @@ struct play : orrery::scene {
     pausecover cover{m};
 
     // The store gives every game the sheet it loaded for the first
-    play(game& app, uint64_t seed) : m(app, seed), fx(app, seed), puck(m, app.store.texture(SHEET)) {
+    play(game& app, uint64_t seed) : m(app, seed), fx(seed), puck(m, app.store.texture(SHEET)) {
         clear = BACKDROP;
-        example::show(lives.content, "Lives %d", m.rules.lives);
+        orrery::format(lives.content, "Lives %d", m.rules.lives);
         fx.field.nodes = {&bricks, &bat, &puck, &fx.sparks};
         // The tweens step first, so the count shows this tick's value
         fx.hud.nodes = {&fx.tweens, &counter, &score, &lives};
-        nodes = {&ref, &fx.field, &fx.hud, &cover, &app.shot};
+        nodes = {&ref, &fx.field, &fx.hud, &cover};
     }
     // Escape belongs to the game while it plays, not to raylib's close
     void boot() override {
@@ -368,15 +353,17 @@ struct over : orrery::scene {
         clear = BACKDROP;
         headline.fs = 48;
         headline.content = won ? "You win" : "Game over";
-        example::show(result.content, "Score %d", score);
+        orrery::format(result.content, "Score %d", score);
         again.onclick = [&app] { app.toplay(); };
-        nodes = {&headline, &result, &again, &app.shot};
+        nodes = {&headline, &result, &again};
     }
 };
 
 }  // namespace
 
 void game::boot() {
+    // Its own size at any pixel ratio, drawn at the screen's pixels
+    SetConfigFlags(FLAG_WINDOW_HIGHDPI);
     InitWindow(WIDTH, HEIGHT, "orrery: breakout");
     // A run of sparks all white, as a burst's first frame is, takes the engine's texture-only
     // shader, which it and the driver make at its first use: one white texel drawn now, under
@@ -418,17 +405,16 @@ void game::boot() {
     // a binding line it cannot read leaves that action its defaults
     config.load();
     (void)controls.readlines(keptbindings);
-    best = static_cast<int32_t>(std::clamp<int64_t>(keptbest, 0, INT32_MAX));
-    speed = keptspeed >= MINSPEED && keptspeed <= MAXSPEED ? static_cast<float>(keptspeed) : 1;
+    best = static_cast<int32_t>(keptbest);
+    speed = static_cast<float>(keptspeed);
     sound = keptsound;
     totitle();
 }
 
-// orrery::run closes the window after this: the store is cleared while its textures can be freed
+// orrery::run frees what the store holds after this, before the window closes. What is kept
+// was saved by suspend(), just before
 void game::exit() {
     currentscene->exit();
-    store.clear();
-    keep();
 }
 
 void game::keep() {

@@ -15,7 +15,8 @@
 #include <string>           // Required for: std::string
 #include <vector>           // Required for: std::vector
 
-#include "../example.h"  // Required for: example::capture, example::say()
+#include "../example.h"  // Required for: example::say()
+#include "simulation.h"  // Required for: MINSPEED, MAXSPEED
 
 namespace breakout {
 
@@ -36,7 +37,6 @@ class game : public orrery::program {
 public:
     settings options;
     orrery::actions controls{"left", "right", "launch", "pause", "back"};  // Keys, mouse and pad
-    example::capture shot;                                                 // Last in every scene
     float speed = 1;                                                       // From the title's slider
     bool sound = true;     // The title's toggle: off mutes the master bus
     float volume = 1;      // The title's Volume slider: the master bus's volume
@@ -50,10 +50,11 @@ public:
     } sounds{};
 
     // The best score and the options, kept across runs in the player's config folder (in
-    // the browser, across reloads): read at boot, saved as a game starts and ends
+    // the browser, across reloads): read at boot, saved as a game starts and ends, and whenever
+    // the player may be leaving (suspend())
     orrery::settings config{CONF()};
-    int64_t& keptbest = config.integer("best", 0);
-    double& keptspeed = config.real("speed", 1);
+    int64_t& keptbest = config.integer("best", 0, 0, INT32_MAX);
+    double& keptspeed = config.real("speed", 1, MINSPEED, MAXSPEED);
     bool& keptsound = config.boolean("sound", true);
     // The controls, one "binding = ACTION INPUT" line each, as orrery::actions writes them
     std::vector<std::string>& keptbindings = config.list("binding", {});
@@ -61,6 +62,7 @@ public:
     const char* CONF() override { return "breakout.tdf"; }
     void boot() override;
     void exit() override;
+    void suspend() override { keep(); }  // The window closing, the page hidden or closed
 
     // The scene changes, each logged; called from the node whose tick saw the reason
     void totitle();

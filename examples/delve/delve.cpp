@@ -24,5 +24,5 @@ int main(int argc, char** argv) {
     app.options.log = o.has("--log");
     app.options.level = o.text("--level", app.options.level);
     if (app.options.log) crier::level.setvalue(-1);  // Standard output is the log's alone
-    return example::run(app, app.shot, o);
+    return example::run(app, o);
 }

@@ -4,12 +4,14 @@
 #include <raylib.h>  // Required for: InitWindow(), SetConfigFlags(), SetExitKey(), DrawTexturePro(), ...
 
 #include <algorithm>                // Required for: std::clamp()
-#include <cmath>                    // Required for: std::isfinite(), std::lround(), std::round()
-#include <cstdint>                  // Required for: INT32_MAX
+#include <cmath>                    // Required for: std::lround(), std::round()
+#include <cstdint>                  // Required for: int32_t, uint64_t
+#include <orrery/format>            // Required for: orrery::format()
 #include <orrery/input>             // Required for: orrery::input::current(), pointer()
 #include <orrery/scenes/batch>      // Required for: orrery::nodes::batch
 #include <orrery/scenes/camera>     // Required for: orrery::nodes::camera
 #include <orrery/scenes/group>      // Required for: orrery::nodes::group
+#include <orrery/scenes/menus>      // Required for: orrery::nodes::focusgroup, orrery::nodes::controlrow
 #include <orrery/scenes/node2d>     // Required for: orrery::nodes::colored
 #include <orrery/scenes/particles>  // Required for: orrery::nodes::particles
 #include <orrery/scenes/scene>      // Required for: orrery::scene
@@ -73,13 +75,13 @@ struct title : orrery::scene {
         play.group = setup.group = &ring;
         play.onclick = [&app] { app.toplay(); };
         setup.onclick = [&app] { app.tosettings(); };
-        example::show(best.content, "Best score %d", app.best);
+        orrery::format(best.content, "Best score %d", app.best);
         // Only the title the game opens on: one gone back to waits for the player
         if (app.options.autoplay && app.games == 0) {
             autostart.target = &play;
             autostart.after = AUTOSTART;
         }
-        nodes = {&name, &play, &setup, &best, &hint, &autostart, &app.shot};
+        nodes = {&name, &play, &setup, &best, &hint, &autostart};
     }
 };
 
@@ -103,8 +105,6 @@ struct match {
         sparks.life = {0.2f, 0.45f};
         sparks.drag = 0.9f;
         sparks.size = {2, 4};
-        sparks.tickseconds = fx.tickseconds = later.tickseconds = a.tickseconds();
-        sparks.blend.app = fx.blend.app = &a;
     }
 
     // How far between the last step and the next to draw: held at the last while paused
@@ -226,13 +226,10 @@ struct hero : ui::sprite {
 };
 
 // The hearts left of this life, top right
-struct hearts : ui::node {
+struct hearts : ui::base {
     const match& m;
     const Texture2D* sheet;
     hearts(const match& on, const Texture2D* s) : m(on), sheet(s) {}
-    void boot() override {}
-    void tick() override {}
-    void exit() override {}
     void draw() override {
         for (int32_t i = 0; i < m.rules.health; i++)
             DrawTexturePro(*sheet, cell(HEARTCELL), {WIDTH - 4 - CELL * float(i + 1), 1, CELL, CELL}, {0, 0},
@@ -258,7 +255,7 @@ struct pausemenu : ui::group {
 
 // Steps the rules once a tick with the player's controls or the autopilot's, and answers
 // what they report: the log, the sounds, the sparks, the HUD, the end of the game
-struct referee : ui::node {
+struct referee : ui::base {
     match& m;
     pausemenu& menu;
     ui::text &score, &gems, &lives;
@@ -286,12 +283,11 @@ struct referee : ui::node {
         m.app.say(on ? "paused" : "resumed");
     }
     void showscore() {
-        example::show(score.content, "Score %d", static_cast<int32_t>(std::lround(m.shown)));
-        example::show(gems.content, "Gems left %d", m.rules.gems);
-        example::show(lives.content, "Lives %d", m.rules.lives);
+        orrery::format(score.content, "Score %d", static_cast<int32_t>(std::lround(m.shown)));
+        orrery::format(gems.content, "Gems left %d", m.rules.gems);
+        orrery::format(lives.content, "Lives %d", m.rules.lives);
     }
 
-    void boot() override {}
     void tick() override {
         game& app = m.app;
         if (app.controls.pressed(BACK)) {
@@ -372,8 +368,6 @@ struct referee : ui::node {
         }
         return true;
     }
-    void draw() override {}
-    void exit() override {}
 };
 
 struct play : orrery::scene {
@@ -406,8 +400,6 @@ struct play : orrery::scene {
         view = &app.screen;
         ground.map = &app.level;
         ground.missing = app.store.placeholder();
-        ground.tickseconds = app.tickseconds();
-        me.tickseconds = app.tickseconds();
         ui::camera& cam = m.cam;
         // The tweens before the hero they flash; all three lists stop with the camera's pause
         cam.nodes = {&m.fx, &m.later, &ground, &things, &crowd, &me, &shots, &m.sparks};
@@ -417,13 +409,12 @@ struct play : orrery::scene {
         cam.smoothing = 0.8f;
         cam.limits = app.level.pixelbounds();
         cam.offset = {WIDTH / 2.0f, HEIGHT / 2.0f};
-        cam.tickseconds = app.tickseconds();
         me.tick();
         cam.target = cam.held({me.pos.x + cam.aim.x, me.pos.y + cam.aim.y});
         score.theme = gems.theme = lives.theme = LOOK;
         notice.fs = 16;
         hud.nodes = {&backing, &score, &gems, &lives, &health, &notice};
-        nodes = {&ref, &cam, &hud, &menu, &app.shot};
+        nodes = {&ref, &cam, &hud, &menu};
     }
     // Escape belongs to the game while it plays, not to raylib's close
     void boot() override {
@@ -436,129 +427,79 @@ struct play : orrery::scene {
     }
 };
 
-// One action's line: its name, what it is bound to and a button that captures a new input
-struct row {
-    ui::label name, bound;
-    ui::button rebind;
-};
-
 struct setup : orrery::scene {
     game& app;
     ui::label heading{LOOK, 0, 6, WIDTH, 26, "Settings", ui::CENTER};
+    ui::focusgroup menu;  // The sliders, the rows and Back: one focus among them
     ui::label musiccaption{LOOK, 20, 38, 120, 16, ""};
     ui::slider musicslider{LOOK, 150, 40, 200, 12, 0, 1, 0, VOLUMESTEP};
     ui::label effectscaption{LOOK, 20, 58, 120, 16, ""};
     ui::slider effectsslider{LOOK, 150, 60, 200, 12, 0, 1, 0, VOLUMESTEP};
-    row rows[BACK + 1];
+    ui::controlrow rows[BACK + 1];
     ui::label status{LOOK, 20, 244, 340, 20, "Rebind a control, or Back"};
     ui::button back{LOOK, 380, 244, 80, 20, "Back"};
-    ui::focus ring;
-    struct catcher : ui::node {
-        setup& s;
-        explicit catcher(setup& on) : s(on) {}
-        void boot() override {}
-        void draw() override {}
-        void exit() override {}
-        void tick() override { s.step(); }
-    } catch_{*this};
-    int32_t waiting = orrery::actions::NONE;  // The action a capture is for
+    ui::ticker leave{[this] {
+        if (!app.controls.capturing() && app.controls.pressed(BACK)) app.totitle();
+    }};
 
     explicit setup(game& a) : app(a) {
         clear = BACKDROP;
         view = &a.screen;
         heading.fs = 20;
         status.fs = back.fs = 10;
-        nodes = {&catch_, &heading};
+        nodes = {&leave, &heading, &menu};
         slider(musiccaption, musicslider, "Music", app.music, orrery::MUSIC, "music");
         slider(effectscaption, effectsslider, "Effects", app.effects, orrery::EFFECTS, "effects");
         for (int32_t i = 0; i <= BACK; i++) {
-            row& r = rows[i];
+            ui::controlrow& r = rows[i];
             const float y = 82 + 22 * float(i);
-            r.name = ui::label(LOOK, 20, y, 70, 18, app.controls.name(i));
+            r.controls = &app.controls;
+            r.action = i;
+            r.name = ui::label(LOOK, 20, y, 70, 18, "");
             r.bound = ui::label(&app.arrows, 90, y, 280, 18, "");
             r.rebind = ui::button(LOOK, 380, y, 80, 18, "Rebind");
-            for (ui::widget* w : {static_cast<ui::widget*>(&r.name), static_cast<ui::widget*>(&r.bound),
-                                  static_cast<ui::widget*>(&r.rebind)}) {
-                w->fs = 10;
-                w->group = &ring;
-                nodes.push_back(w);
-            }
-            r.rebind.onclick = [this, i] {
-                waiting = i;
-                app.controls.capture(orrery::BINDKEY | orrery::BINDMOUSE | orrery::BINDPAD |
-                                     orrery::BINDAXIS);
+            r.name.fs = r.bound.fs = r.rebind.fs = 10;
+            r.oncapture = [this, i] {
                 app.say("capture %s", app.controls.name(i).c_str());
                 status.content = "Press an input for " + app.controls.name(i) + " (Escape: cancel)";
             };
+            r.onbind = [this, i](const orrery::binding& b, int32_t other) {
+                status.content = orrery::inputname(b) + " is " + app.controls.name(i);
+                if (other != orrery::actions::NONE) {
+                    status.content += ", no longer " + app.controls.name(other);
+                    rows[other].refresh();
+                }
+                app.say("bind %s %s", app.controls.name(i).c_str(), orrery::inputtext(b).c_str());
+            };
+            r.oncancel = [this] { status.content = "Cancelled"; };
+            menu.nodes.push_back(&r);
         }
-        back.group = &ring;
         back.onclick = [this] { app.totitle(); };
-        nodes.push_back(&status);
-        nodes.push_back(&back);
-        nodes.push_back(&app.shot);
-        refresh();
+        menu.nodes.push_back(&status);
+        menu.nodes.push_back(&back);
     }
     // A volume slider with its caption: it sets its bus as it moves
     void slider(ui::label& caption, ui::slider& s, const char* what, float& value, int32_t bus,
                 const char* logged) {
         caption.fs = 10;
         s.value = value;
-        s.group = &ring;
-        example::show(caption.content, (std::string(what) + " %.0f%%").c_str(),
-                      static_cast<double>(value) * 100);
+        orrery::format(caption.content, "%s %.0f%%", what, static_cast<double>(value) * 100);
         s.onchange = [this, &caption, &value, what, bus, logged](float v) {
             value = v;
             orrery::audio::setvolume(bus, v);
-            example::show(caption.content, (std::string(what) + " %.0f%%").c_str(),
-                          static_cast<double>(v) * 100);
+            orrery::format(caption.content, "%s %.0f%%", what, static_cast<double>(v) * 100);
             app.say("%s %.1f", logged, static_cast<double>(v));
         };
-        nodes.push_back(&caption);
-        nodes.push_back(&s);
+        menu.nodes.push_back(&caption);
+        menu.nodes.push_back(&s);
     }
     void boot() override {
         SetExitKey(KEY_NULL);
         scene::boot();
     }
-    // Left by Back with the mouse while a capture waits: the capture goes with the scene
     void exit() override {
-        app.controls.cancelcapture();
         scene::exit();
         SetExitKey(KEY_ESCAPE);
-    }
-
-    void refresh() {
-        for (int32_t i = 0; i <= BACK; i++) {
-            std::string words;
-            for (const orrery::binding& b : app.controls.bindings(i))
-                words += (words.empty() ? "" : ", ") + orrery::inputname(b);
-            rows[i].bound.content = words;
-        }
-    }
-
-    void step() {
-        if (waiting == orrery::actions::NONE) {
-            if (app.controls.pressed(BACK)) app.totitle();
-            return;
-        }
-        const std::optional<orrery::binding> b = app.controls.captured();
-        if (b) bound(*b);
-    }
-
-    // A capture's input replaces the action's bindings from the same device; taken from
-    // another action, it leaves that one
-    void bound(const orrery::binding& b) {
-        const int32_t a = waiting;
-        waiting = orrery::actions::NONE;
-        if (b.kind == orrery::BINDKEY && b.code == KEY_ESCAPE) {
-            status.content = "Cancelled";
-            return;
-        }
-        const int32_t other = app.controls.rebind(a, b);
-        status.content = orrery::inputname(b) + " is " + app.controls.name(a);
-        if (other != orrery::actions::NONE) status.content += ", no longer " + app.controls.name(other);
-        app.say("bind %s %s", app.controls.name(a).c_str(), orrery::inputtext(b).c_str());
-        refresh();
     }
 };
 
@@ -579,24 +520,18 @@ struct over : orrery::scene {
         again.fs = back.fs = 14;
         again.group = back.group = &ring;
         headline.content = won ? "You win" : "Game over";
-        example::show(result.content, "Score %d", score);
-        example::show(best.content, "Best %d", app.best);
+        orrery::format(result.content, "Score %d", score);
+        orrery::format(best.content, "Best %d", app.best);
         again.onclick = [&app] { app.toplay(); };
         back.onclick = [&app] { app.totitle(); };
-        nodes = {&headline, &result, &best, &again, &back, &app.shot};
+        nodes = {&headline, &result, &best, &again, &back};
     }
 };
 
 }  // namespace
 
 void game::boot() {
-#if defined(__EMSCRIPTEN__)
-    // raylib's page at a device pixel ratio of 2 with FLAG_WINDOW_HIGHDPI halves its screen
-    // and not the pointer: there the canvas's own pixels it is
-    SetConfigFlags(FLAG_WINDOW_RESIZABLE);
-#else
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_WINDOW_HIGHDPI);
-#endif
     InitWindow(2 * WIDTH, 2 * HEIGHT, "orrery: delve");
     SetTargetFPS(60);  // --fps may set another once boot is done
     // In orrery::assetdir(), put there by examples/CMakeLists.txt
@@ -647,26 +582,21 @@ void game::boot() {
     // a binding line it cannot read leaves that action its defaults
     config.load();
     (void)controls.readlines(keptbindings);
-    best = static_cast<int32_t>(std::clamp<int64_t>(keptbest, 0, INT32_MAX));
-    const auto volume = [](double v, float fallback) {
-        return std::isfinite(v) && v >= 0 && v <= 1 ? static_cast<float>(v) : fallback;
-    };
-    music = volume(keptmusic, music);
-    effects = volume(kepteffects, effects);
+    best = static_cast<int32_t>(keptbest);
+    music = static_cast<float>(keptmusic);
+    effects = static_cast<float>(kepteffects);
     orrery::audio::setvolume(orrery::MUSIC, music);
     orrery::audio::setvolume(orrery::EFFECTS, effects);
     orrery::audio::playmusic(sounds.theme, MUSICFADE);
     totitle();
 }
 
-// orrery::run closes the window after this: the textures go while they can be freed
+// orrery::run frees what the store, the level and the screen hold after this, before the
+// window closes; the arrows' font is raylib's own record, not the store's. What is kept was
+// saved by suspend(), just before
 void game::exit() {
     currentscene->exit();
-    level.unbind();
-    store.clear();
     if (arrows.font.texture.id != GetFontDefault().texture.id) UnloadFont(arrows.font);
-    screen.release();
-    keep();
 }
 
 void game::keep() {

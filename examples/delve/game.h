@@ -18,7 +18,7 @@
 #include <string>           // Required for: std::string
 #include <vector>           // Required for: std::vector
 
-#include "../example.h"  // Required for: example::capture, example::say()
+#include "../example.h"  // Required for: example::say()
 
 namespace delve {
 
@@ -41,7 +41,6 @@ class game : public orrery::program {
 public:
     settings options;
     orrery::actions controls{"up", "down", "left", "right", "fire", "pause", "back"};  // Keys, mouse and pad
-    example::capture shot;                                                             // Last in every scene
     orrery::view screen{WIDTH, HEIGHT};
     orrery::theme arrows = *orrery::DEFAULT;  // For the bindings' names: a font with the sticks' arrows
     float music = 0.6f;                       // The settings' sliders: the music's and the effects' buses
@@ -58,16 +57,18 @@ public:
 
     // The best score, the volumes and the controls, kept across runs in the player's config
     // folder (in the browser, across reloads): read at boot, saved at each scene change and
-    // as the program closes
+    // whenever the player may be leaving (suspend(): the window closing, the page hidden or
+    // closed), so a volume moved on the settings scene is kept without Back
     orrery::settings config{CONF()};
-    int64_t& keptbest = config.integer("best", 0);
-    double& keptmusic = config.real("music", 0.6);
-    double& kepteffects = config.real("effects", 1);
+    int64_t& keptbest = config.integer("best", 0, 0, INT32_MAX);
+    double& keptmusic = config.real("music", 0.6, 0, 1);
+    double& kepteffects = config.real("effects", 1, 0, 1);
     std::vector<std::string>& keptbindings = config.list("binding", {});
 
     const char* CONF() override { return "delve.tdf"; }
     void boot() override;
     void exit() override;
+    void suspend() override { keep(); }
 
     // The scene changes, each logged; called from the node whose tick saw the reason
     void totitle();

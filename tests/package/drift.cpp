@@ -45,7 +45,6 @@ struct square : orrery::nodes::node {
 struct drift : orrery::program {
     orrery::assets store;
     square s;
-    orrery::capture shot;  // The shared options' frames and screenshot
 
     const char* CONF() override { return "drift"; }
     void boot() override {
@@ -56,7 +55,6 @@ struct drift : orrery::program {
         auto* scn = new orrery::scene;
         scn->clear = {24, 28, 40, 255};
         scn->add(&s);
-        scn->add(&shot);
         changescene(scn);
     }
     void tick() override {
@@ -72,5 +70,5 @@ int main(int argc, char** argv) {
     const orrery::options o = orrery::options::parse(argc, argv, {"--log"});
     drift game;
     game.s.log = o.has("--log");
-    return o.run(game, game.shot);
+    return o.run(game);
 }

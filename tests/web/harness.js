@@ -30,12 +30,16 @@
 //   { "ink": { "x": [lo, hi], "y": [lo, hi], "bottom": b, "width": w } } the box around
 //                             everything not white starts in those ranges, ends below b
 //                             and is wider than w
-//   { "size": [w, h] }        the program's canvas is w by h pixels
+//   { "size": [w, h] }        the program's canvas is w by h pixels, once it settles (a
+//                             page resized takes its new size at its next event)
 //   { "backing": [w, h] }     the canvas element holds w by h pixels (twice the program's
 //                             size, say, for one drawing at a pixel ratio of 2)
 //   { "box": [x, y, w, h] }   the canvas lies there on the page, in CSS pixels (within 1)
 //   { "scroll": [x, y] }      the page is scrolled that far
-//   { "state": "ended" }      window.orrery.state becomes that
+//   { "plain": true }         the page is the one to publish: no status line, no output, and
+//                             nothing below the canvas's stage to scroll to
+//   { "state": "ended" }      window.orrery.state becomes that (a page that fails instead
+//                             fails the step at once)
 //   { "text": "pattern" }     the page's visible text matches the pattern
 //   { "total": { "line", "sum": [a, b] } } the lines from here on matching "line", whose two
 //                             groups are numbers, add up to a and b
@@ -53,11 +57,16 @@
 //   { "tap": [x, y] }         a finger's tap there (a case with a touch viewport)
 //   { "compose": "text" }     text composed by an input method and committed
 //   { "hide": s }             another tab in front for s seconds, then this one again
+//   { "resize": [w, h] }      the browser's window made w by h, at the same pixel ratio
+//   { "busy": [fraction, s] } over s seconds the page's thread works less than that fraction
+//                             of the time (a page that waits inside its frames never rests)
 //   { "type": "text" }        each character pressed and released in turn, any character
 //   { "save": "FILE" }        the canvas and the output below it saved as a PNG
-//   { "file": "PATH", "text": "..." } the page's file at PATH holds exactly that text
+//   { "file": "PATH", "text": "..." } the page's file at PATH holds exactly that text; with
+//                             "holds": "pattern" instead, a line of it matches the pattern
 //   { "audio": "running" }    the page's audio context is in that state ("suspended" before
-//                             the page's first gesture)
+//                             the page's first gesture); "closed" once every audio context
+//                             the page made has closed, as a program's end closes its own
 //   { "heard": level }        a sample above level (0 to 1) reaches the page's output
 //   { "silent": [level, s] }  none above level does for s seconds
 //                             Both need the case's "listen": true, which puts a meter
@@ -362,12 +371,23 @@ async function step(doc, s, cursor) {
   } else if (s.ink) {
     await canvasuntil(doc, seconds, inkcheck(s.ink));
   } else if (s.size) {
-    await canvasbox(doc);
-    const [w, h] = await canvassize(doc);
-    if (w !== s.size[0] || h !== s.size[1]) throw new failure(`the canvas is ${w}x${h}, not ${s.size[0]}x${s.size[1]}`);
+    // A page resized gets its new size at its next event: the size is waited for
+    let got = [];
+    await until(async () => {
+      await canvasbox(doc);
+      got = await canvassize(doc);
+      return got[0] === s.size[0] && got[1] === s.size[1] ? true : undefined;
+    }, seconds, "the canvas's size").catch((e) => {
+      throw e instanceof expired ? new failure(`the canvas is ${got.join("x")}, not ${s.size.join("x")}`) : e;
+    });
   } else if (s.backing) {
-    const got = await doc.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
-    if (got[0] !== s.backing[0] || got[1] !== s.backing[1]) throw new failure(`the canvas holds ${got.join("x")} pixels, not ${s.backing.join("x")}`);
+    let got = [];
+    await until(async () => {
+      got = await doc.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+      return got[0] === s.backing[0] && got[1] === s.backing[1] ? true : undefined;
+    }, seconds, "the canvas's pixels").catch((e) => {
+      throw e instanceof expired ? new failure(`the canvas holds ${got.join("x")} pixels, not ${s.backing.join("x")}`) : e;
+    });
   } else if (s.box) {
     const box = await canvasbox(doc);
     const got = [box.x, box.y, box.width, box.height];
@@ -376,8 +396,19 @@ async function step(doc, s, cursor) {
   } else if (s.scroll) {
     const got = await doc.evaluate(() => [window.scrollX, window.scrollY]);
     if (got[0] !== s.scroll[0] || got[1] !== s.scroll[1]) throw new failure(`the page is scrolled to ${got.join(", ")}, not ${s.scroll.join(", ")}`);
+  } else if (s.plain) {
+    const got = await doc.evaluate(() => ({
+      shown: ["status", "output"].filter((id) => document.getElementById(id) !== null),
+      tall: document.documentElement.scrollHeight, high: window.innerHeight,
+    }));
+    if (got.shown.length > 0) throw new failure(`the page shows its ${got.shown.join(" and ")}: it is not the page to publish`);
+    if (got.tall > got.high) throw new failure(`the page is ${got.tall} px tall in a window ${got.high} px high: it scrolls`);
   } else if (s.state) {
-    await until(async () => ((await state(doc)).state === s.state ? true : undefined), seconds, `the page's state to be "${s.state}", it is "${(await state(doc)).state}"`);
+    await until(async () => {
+      const now = await state(doc);
+      if (now.state === "failed" && s.state !== "failed") throw new failure(`the program failed: ${now.error}`);
+      return now.state === s.state ? true : undefined;
+    }, seconds, `the page's state to be "${s.state}", it is "${(await state(doc)).state}"`);
   } else if (s.text && !s.file) {
     const pattern = new RegExp(s.text);
     await until(async () => (pattern.test(await doc.evaluate(() => document.body.innerText)) ? true : undefined), seconds, `the page's text to match /${s.text}/`);
@@ -443,6 +474,17 @@ async function step(doc, s, cursor) {
       await other.close();
       await page.bringToFront();
     }
+  } else if (s.busy) {
+    const [most, over] = s.busy;
+    const before = await page.metrics();
+    const started = Date.now();
+    await sleep(over * 1000);
+    const after = await page.metrics();
+    const busy = (after.TaskDuration - before.TaskDuration) / ((Date.now() - started) / 1000);
+    if (busy >= most) throw new failure(`the page's thread worked ${(busy * 100).toFixed(0)}% of ${over} s, not under ${most * 100}%`);
+  } else if (s.resize) {
+    const now = page.viewport();
+    await page.setViewport(Object.assign({}, now, { width: s.resize[0], height: s.resize[1] }));
   } else if (s.type !== undefined) {
     for (const ch of s.type) await typechar(page, ch);
   } else if (s.file) {
@@ -454,7 +496,11 @@ async function step(doc, s, cursor) {
         return null;
       }
     }, s.file);
-    if (text !== s.text) throw new failure(`${s.file} holds ${JSON.stringify(text)}, not ${JSON.stringify(s.text)}`);
+    if (s.holds !== undefined) {
+      if (text === null || !new RegExp(s.holds, "m").test(text)) throw new failure(`${s.file} holds ${JSON.stringify(text)}, no line matching /${s.holds}/`);
+    } else if (text !== s.text) {
+      throw new failure(`${s.file} holds ${JSON.stringify(text)}, not ${JSON.stringify(s.text)}`);
+    }
   } else if (s.pad) {
     const setpad = (p, buttons) =>
       page.evaluate((p, buttons) => {
@@ -483,8 +529,10 @@ async function step(doc, s, cursor) {
     await until(async () => {
       now = await look(doc, () => {
         const m = window.miniaudio;
-        const d = m && m.devices.find((x) => x != null);
-        return d ? d.webaudio.state : "none";
+        const d = m && m.devices.find((x) => x != null && x.webaudio);
+        if (d) return d.webaudio.state;
+        const made = window.orrerycontexts || [];
+        return made.length > 0 && made.every((c) => c.state === "closed") ? "closed" : "none";
       });
       return now === s.audio ? true : undefined;
     }, seconds, `the page's audio context to be ${s.audio}`).catch((e) => {
@@ -548,6 +596,17 @@ async function run(browser, base, root, c) {
         else r.continue();
       });
     }
+    // Every audio context the page makes, so a step can tell when all have closed
+    await page.evaluateOnNewDocument(() => {
+      window.orrerycontexts = [];
+      const made = window.AudioContext;
+      window.AudioContext = class extends made {
+        constructor(...options) {
+          super(...options);
+          window.orrerycontexts.push(this);
+        }
+      };
+    });
     // A meter on everything the page sends to its speakers: an audio worklet that keeps the
     // largest sample it was given until it is read, so no sound between two looks is missed
     if (c.listen) {

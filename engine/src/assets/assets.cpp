@@ -1,81 +1,38 @@
 // orrery: the asset store, with the checks a file passes before raylib sees it
 #include <orrery/assets>
 
-#include <fcntl.h>     // Required for: open(), O_RDONLY, O_NONBLOCK
-#include <sys/stat.h>  // Required for: fstat(), stat(), S_ISDIR(), S_ISREG()
-#include <unistd.h>    // Required for: read(), close(), readlink()
+#include <sys/stat.h>  // Required for: stat()
+#include <unistd.h>    // Required for: readlink()
 
 #include <algorithm>   // Required for: std::min(), std::max(), std::any_of()
-#include <cerrno>      // Required for: errno, EACCES, EINTR, ENOENT, ENOTDIR
 #include <climits>     // Required for: INT_MAX
 #include <cmath>       // Required for: std::floor(), ceil(), sqrt(), log(), pow(), fabs()
 #include <crier/term>  // Required for: crier::error(), crier::printable()
-#include <cstring>     // Required for: std::memcmp(), std::strerror()
-#include <new>         // Required for: std::bad_alloc
+#include <cstring>     // Required for: std::memcmp()
 #include <numeric>     // Required for: std::accumulate()
 #include <vector>      // Required for: std::vector
 
-#include "base/files.h"  // Required for: orrery::files::read(), orrery::files::complain()
+#include "base/bytes.h"  // Required for: orrery::bytes::big16(), big32(), little16(), little32()
+#include "base/files.h"  // Required for: orrery::files::readwhole(), orrery::files::complain()
+#include "base/held.h"   // Required for: orrery::held::hold(), orrery::held::drop()
 
 namespace {
 
-// A whole file in memory, or why it could not be read
-struct contents {
-    std::vector<unsigned char> bytes;
-    const char* fault = nullptr;
-};
+using contents = orrery::files::whole;
 
 // raylib logs and hands back an empty result for a file it cannot use: the store finds
 // out first, so it can say which file and why, once
 contents readfile(const char* path) {
-    contents c;
-    // Non-blocking, so a FIFO fails the regular-file test instead of waiting for a writer
-    const int fd = open(orrery::assetpath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        c.fault = errno == ENOENT || errno == ENOTDIR ? "no such file"
-                  : errno == EACCES                   ? "no read permission"
-                                                      : std::strerror(errno);
-        return c;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        c.fault = std::strerror(errno);
-    } else if (S_ISDIR(st.st_mode)) {
-        c.fault = "a directory";
-    } else if (!S_ISREG(st.st_mode)) {
-        c.fault = "not a regular file";
-    } else if (st.st_size == 0) {
-        c.fault = "empty";
-    } else if (st.st_size > orrery::MAXFILESIZE) {
-        // Sized before a byte is read: a sparse terabyte costs nothing to make
-        c.fault = "larger than the store takes";
-    } else {
-        try {
-            c.bytes.resize(static_cast<size_t>(st.st_size));
-        } catch (const std::bad_alloc&) {
-            c.fault = "out of memory";
-            close(fd);
-            return c;
-        }
-        size_t got = 0;
-        while (got < c.bytes.size()) {
-            const ssize_t n = read(fd, c.bytes.data() + got, c.bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) c.fault = std::strerror(errno);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        // Shrunk while being read: what is left is cut short
-        if (c.fault == nullptr && got < c.bytes.size()) c.fault = "truncated";
-    }
-    close(fd);
+    contents c =
+        orrery::files::readwhole(orrery::assetpath(path), orrery::MAXFILESIZE, "larger than the store takes");
+    if (c.fault == nullptr && c.bytes.empty()) c.fault = "empty";
     return c;
 }
 
-uint32_t big16(const unsigned char* p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t big32(const unsigned char* p) { return big16(p) << 16 | big16(p + 2); }
-uint32_t little16(const unsigned char* p) { return uint32_t(p[1]) << 8 | p[0]; }
-uint32_t little32(const unsigned char* p) { return little16(p + 2) << 16 | little16(p); }
+using orrery::bytes::big16;
+using orrery::bytes::big32;
+using orrery::bytes::little16;
+using orrery::bytes::little32;
 bool startswith(const std::vector<unsigned char>& b, const char* magic, size_t n) {
     return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
 }
@@ -722,6 +679,15 @@ const Font* orrery::assets::placeholderfont() {
     return &fallback;
 }
 
+orrery::assets::assets() {
+    held::hold(this, [](void* s) { static_cast<assets*>(s)->clear(); });
+}
+
+orrery::assets::~assets() {
+    held::drop(this);
+    clear();
+}
+
 void orrery::assets::clear() {
     // With the window gone, so is every GPU object: unloading them then would name
     // textures of a context that no longer exists, or of the next one
@@ -749,10 +715,7 @@ void orrery::assets::clear() {
     fallback = Font{};
 }
 
-orrery::files::whole orrery::files::read(const std::string& path) {
-    contents c = readfile(path.c_str());
-    return {std::move(c.bytes), c.fault};
-}
+orrery::files::whole orrery::files::read(const std::string& path) { return readfile(path.c_str()); }
 
 void orrery::files::complain(const char* kind, const std::string& path, const char* fault) {
     ::complain(kind, path, fault);

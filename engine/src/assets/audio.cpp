@@ -10,6 +10,7 @@
 #include <orrery/assets>  // Required for: orrery::assets
 #include <orrery/audio>
 
+#include "base/bytes.h"  // Required for: orrery::bytes::big16(), big32(), little16(), little32()
 #include "base/files.h"  // Required for: orrery::files::read(), orrery::files::complain()
 
 namespace {
@@ -82,11 +83,11 @@ void forget(std::vector<track*>& list, track* t) {
     list.erase(std::remove(list.begin(), list.end(), t), list.end());
 }
 
-uint32_t big16(const unsigned char* p) { return uint32_t(p[0]) << 8 | p[1]; }
+using orrery::bytes::big16;
+using orrery::bytes::big32;
+using orrery::bytes::little16;
+using orrery::bytes::little32;
 uint32_t big24(const unsigned char* p) { return big16(p) << 8 | p[2]; }
-uint32_t big32(const unsigned char* p) { return big16(p) << 16 | big16(p + 2); }
-uint32_t little16(const unsigned char* p) { return uint32_t(p[1]) << 8 | p[0]; }
-uint32_t little32(const unsigned char* p) { return little16(p + 2) << 16 | little16(p); }
 bool at(const std::vector<unsigned char>& b, size_t offset, const char* magic, size_t n) {
     return b.size() >= offset + n && std::memcmp(b.data() + offset, magic, n) == 0;
 }

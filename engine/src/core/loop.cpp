@@ -2,11 +2,13 @@
 #include <raylib.h>  // Required for: WindowShouldClose(), CloseWindow(), GetFrameTime(), SetTargetFPS(), ...
 #if defined(__EMSCRIPTEN__)
 #include <GLFW/glfw3.h>  // Required for: glfwGetCurrentContext(), glfwGetWindowSize(), glfwSetWindowSize()
-#include <emscripten/emscripten.h>  // Required for: emscripten_set_main_loop_arg(), emscripten_run_script(), ...
+#include <emscripten/em_js.h>       // Required for: EM_JS()
+#include <emscripten/emscripten.h>  // Required for: emscripten_set_main_loop_arg(), emscripten_get_now(), ...
 
 #include <cstdio>  // Required for: std::snprintf()
 #endif
 
+#include "base/held.h"  // Required for: orrery::held::releaseall()
 #include "gfx/overlay.h"
 
 #include <orrery/audio>
@@ -26,6 +28,11 @@ void orrery::frame(program& app) {
     app.freeretired();
 }
 
+void orrery::endframe() {
+    if (program* app = program::running())
+        for (const auto& hook : app->frameend) hook();
+}
+
 #if defined(__EMSCRIPTEN__)
 namespace {
 
@@ -38,11 +45,30 @@ struct frameloop {
 };
 frameloop current;
 
+// raylib keeps a frame target by waiting inside the frame, which in a page is a busy wait:
+// with the browser's animation frames driving the loop, each frame then waits out the rest of
+// its display frame, and the page's thread never rests. So in a page raylib is told no target
+// (every program linking orrery has its SetTargetFPS() calls come here, orrery's CMake target
+// wraps them), and the loop keeps the target by skipping animation frames
+double frameinterval = 0;  // Seconds from one frame to the next; 0: every animation frame
+
+}  // namespace
+
+extern "C" void __real_SetTargetFPS(int fps);
+extern "C" void __wrap_SetTargetFPS(int fps) {
+    frameinterval = fps > 0 ? 1.0 / fps : 0;
+    __real_SetTargetFPS(0);
+}
+
+namespace {
+
 // raylib takes the canvas for the framebuffer and, with FLAG_WINDOW_HIGHDPI, divides it by
 // the device pixel ratio to get the window, which a canvas of the window's size leaves too
-// small. Once the window is open the canvas grows to the window times the ratio, the pointer
-// (which the page reports in canvas pixels) is scaled back to window pixels, and the page is
-// told the ratio so it shows the canvas at the window's size
+// small. Once the window is open the page is told the ratio, so it shows the canvas at the
+// window's size and sizes the canvas at the ratio times each size raylib sets (window.js, for
+// the fit to a resizable page too); the window is set to its own size again, which grows the
+// canvas, and the pointer (which the page reports in canvas pixels) is scaled back to window
+// pixels
 void sharpen() {
     static bool done = false;
     if (done || !IsWindowReady()) return;
@@ -55,8 +81,7 @@ void sharpen() {
     char told[64];
     (void)std::snprintf(told, sizeof told, "Module.pixelratio = %g", static_cast<double>(ratio));
     emscripten_run_script(told);
-    glfwSetWindowSize(w, static_cast<int>(static_cast<float>(width) * ratio),
-                      static_cast<int>(static_cast<float>(height) * ratio));
+    glfwSetWindowSize(w, width, height);
     SetMouseScale(1 / ratio, 1 / ratio);
 }
 
@@ -64,6 +89,12 @@ void sharpen() {
 // needs ASYNCIFY: the browser's frames are the wait here, and nothing asks to close.
 // A program that has finished ends its runtime, so the page can tell it has ended
 void onframe(void* loop) {
+    // A frame is due once nine tenths of its interval have gone: a target at the display's rate
+    // or above skips none, one at half of it every other
+    static double last = 0;
+    const double now = emscripten_get_now() / 1000;
+    if (frameinterval > 0 && last > 0 && now - last < 0.9 * frameinterval) return;
+    last = now;
     sharpen();
     const frameloop& l = *static_cast<frameloop*>(loop);
     if (l.step(l.arg)) return;
@@ -73,6 +104,29 @@ void onframe(void* loop) {
 }
 
 }  // namespace
+
+// A page hidden or closed may never run another frame: its program is told at once, once for
+// each time the page goes (a reload hides it and then closes it), and never once it has ended
+extern "C" EMSCRIPTEN_KEEPALIVE void orreryleave() {
+    if (orrery::program* app = orrery::program::running()) app->suspend();
+}
+
+// clang-format off
+EM_JS(void, orreryonleave, (), {
+    var gone = false;
+    var leave = function() {
+        if (gone || ABORT) return;
+        gone = true;
+        _orreryleave();
+    };
+    document.addEventListener("visibilitychange", function() {
+        if (document.hidden) leave();
+        else gone = false;
+    });
+    window.addEventListener("pagehide", leave);
+    window.addEventListener("pageshow", function() { gone = false; });
+});
+// clang-format on
 
 void orrery::repeat(bool (*step)(void*), void (*finish)(void*), void* arg) {
     current = {step, finish, arg};
@@ -96,8 +150,10 @@ int orrery::run(program& app) {
         SetTargetFPS(0);
     else if (app.framecap >= 0)
         SetTargetFPS(app.framecap);
-    if (app.withaudio) audio::open();
     input::attach();
+#if defined(__EMSCRIPTEN__)
+    orreryonleave();
+#endif
     repeat(
         [](void* p) {
             auto& a = *static_cast<program*>(p);
@@ -106,8 +162,12 @@ int orrery::run(program& app) {
             return true;
         },
         [](void* p) {
+            static_cast<program*>(p)->suspend();
             static_cast<program*>(p)->exit();
             replay::stop();
+            // While the window and the device are open: what the program's members hold on
+            // the GPU (and the sounds its stores loaded) cannot be freed once they have gone
+            held::releaseall();
             audio::close();
             program::current = nullptr;
 #if !defined(__EMSCRIPTEN__)

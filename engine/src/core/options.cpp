@@ -1,4 +1,4 @@
-// orrery: the shared command line, and the node that counts frames and takes the screenshot
+// orrery: the shared command line, and the frame-end hook that counts frames and takes the screenshot
 #include <orrery/options>
 
 #include <raylib.h>  // Required for: LoadImageFromScreen(), ExportImage(), UnloadImage(), SetTraceLogCallback()
@@ -7,6 +7,7 @@
 #include <cerrno>         // Required for: errno
 #include <crier/term>     // Required for: crier::printable()
 #include <cstdarg>        // Required for: va_list
+#include <cstddef>        // Required for: size_t, std::ptrdiff_t
 #include <cstdio>         // Required for: std::fprintf(), std::vsnprintf()
 #include <cstdlib>        // Required for: std::exit(), std::strtol(), std::strtoull()
 #include <orrery/clock>   // Required for: orrery::counter()
@@ -54,7 +55,7 @@ bool momentof(const std::string& text, orrery::shotmoment& at, uint64_t& n) {
 
 }  // namespace
 
-void orrery::capture::draw() {
+void orrery::capture::endframe() {
     if (++drawn == 1) started = counter();
     const bool last = frames >= 0 && drawn >= frames;
     // Counted as the recording counted them, the latch's: a program may tick with no pacing
@@ -162,6 +163,13 @@ orrery::options orrery::options::parse(int argc, char** argv, std::initializer_l
     return o;
 }
 
+int orrery::options::run(orrery::program& app) const {
+    // One program runs at a time, and in a browser this never returns: the capture outlives it
+    static capture shot;
+    shot = capture{};
+    return run(app, shot);
+}
+
 int orrery::options::run(orrery::program& app, capture& shot) const {
     shot.file = screenshot;
     shot.frames = frames;
@@ -175,7 +183,10 @@ int orrery::options::run(orrery::program& app, capture& shot) const {
         app.fastforward = fast;
     }
     if (at == ATTICK && moment < app.ticklimit) app.ticklimit = moment;
+    const size_t hook = app.frameend.size();
+    app.frameend.emplace_back([&shot] { shot.endframe(); });
     const int status = orrery::run(app);
+    app.frameend.erase(app.frameend.begin() + static_cast<std::ptrdiff_t>(hook));
     if (status != 0) return status;
     // A recording cut short has said why already
     if (!recordto.empty() && !replay::fault().empty()) return 1;

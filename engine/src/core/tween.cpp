@@ -89,9 +89,10 @@ void tickblend::ticked() {
 }
 
 float tickblend::alpha() {
-    if (app == nullptr || app->tickrate <= 0) return 1;  // Unpaced, a tick a frame: nothing between
-    const auto a = static_cast<float>(app->tickalpha());
-    const auto interval = static_cast<uint64_t>(CPUCLOCK / app->tickrate);
+    const program* by = app != nullptr ? app : program::running();
+    if (by == nullptr || by->tickrate <= 0) return 1;  // Unpaced, a tick a frame: nothing between
+    const auto a = static_cast<float>(by->tickalpha());
+    const auto interval = static_cast<uint64_t>(CPUCLOCK / by->tickrate);
     // A node that ticks is drawn less than an interval after its tick, and its alpha only grows
     // until the next: either broken, a tick went by without it, and it is paused where its last
     // tick left it

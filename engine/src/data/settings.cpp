@@ -1,56 +1,25 @@
-// orrery: settings files and save slots, read line by line and written whole
+// orrery: settings files, read line by line and written whole (data/saves.cpp writes them)
 #include <orrery/settings>
 
-#include <dirent.h>    // Required for: opendir(), readdir(), closedir()
-#include <fcntl.h>     // Required for: open(), fcntl(), O_RDONLY, O_DIRECTORY, O_CLOEXEC, FD_CLOEXEC
-#include <sys/stat.h>  // Required for: fstat(), stat(), lstat(), mkdir(), fchmod(), S_ISDIR(), S_ISREG()
-#include <unistd.h>    // Required for: read(), write(), fsync(), close(), unlink()
+#include <sys/stat.h>  // Required for: stat()
 
-#include <algorithm>   // Required for: std::find(), std::min()
-#include <cerrno>      // Required for: errno, EEXIST, EINTR, EINVAL, ENOENT, ENOTDIR, ERANGE
+#include <algorithm>   // Required for: std::find(), std::min(), std::clamp(), std::none_of()
+#include <cerrno>      // Required for: errno, ERANGE
 #include <cmath>       // Required for: std::isnan(), std::signbit()
-#include <crier/term>  // Required for: crier::warning(), crier::error()
+#include <crier/term>  // Required for: crier::warning(), crier::error(), crier::printable()
 #include <cstdio>      // Required for: std::snprintf(), std::rename()
-#include <cstdlib>  // Required for: std::getenv(), std::strtoll(), std::strtoull(), std::strtod(), mkstemp()
-#include <cstring>  // Required for: std::strerror()
-#include <ctime>    // Required for: time(), time_t
-#include <utility>  // Required for: std::move()
+#include <cstdlib>     // Required for: std::strtoll(), std::strtod()
+#include <cstring>     // Required for: std::strerror()
+#include <utility>     // Required for: std::move()
 
-#include "base/files.h"  // Required for: orrery::files::writeall()
-
-#if defined(__EMSCRIPTEN__)
-// From cmake/web/settings.js: stores a file as it now is (or its absence) in IndexedDB
-extern "C" void orreryremember(const char* path);
-#endif
+#include "base/files.h"  // Required for: orrery::files::readwhole(), orrery::files::missing()
+#include "data/saves.h"  // Required for: orrery::saves::remember()
 
 namespace {
 
 constexpr std::string_view BOM = "\xEF\xBB\xBF";
-constexpr std::string_view SAVEHEADER = "orrery save 1 ";  // Then the length, the CRC-32 and a line end
 
-std::string failure(const std::string& doing) { return doing + ": " + std::strerror(errno); }
-
-std::string folderof(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Makes the folder and any missing above it, for the user alone as the config base wants
-std::string makefolder(const std::string& folder) {
-    for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
-        const std::string part = folder.substr(0, at);
-        struct stat st {};
-        if (stat(part.c_str(), &st) != 0) {
-            if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return failure("making " + part);
-        } else if (!S_ISDIR(st.st_mode)) {
-            return part + " is not a folder";
-        }
-        if (at == std::string::npos) return "";
-    }
-}
-
-// A whole file in memory: `missing` when there is none, else `fault` says why it was not read
+// A whole file as text: `missing` when there is none, else `fault` says why it was not read
 struct contents {
     std::string bytes;
     bool missing = false;
@@ -58,64 +27,12 @@ struct contents {
 };
 
 contents readwhole(const std::string& path, size_t most) {
+    const orrery::files::whole w = orrery::files::readwhole(path, most, "too large");
     contents c;
-    // Non-blocking, so a FIFO fails the regular-file test instead of waiting for a writer
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        c.missing = errno == ENOENT || errno == ENOTDIR;
-        c.fault = std::strerror(errno);
-        return c;
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        c.fault = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        c.fault = "not a regular file";
-    } else if (static_cast<uint64_t>(st.st_size) > most) {
-        c.fault = "too large";
-    } else {
-        c.bytes.resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        for (;;) {
-            if (got == c.bytes.size()) c.bytes.resize(got + 4096);  // Grown since fstat
-            const ssize_t n = read(fd, c.bytes.data() + got, c.bytes.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) c.fault = std::strerror(errno);
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-            if (got > most) {
-                c.fault = "too large";
-                break;
-            }
-        }
-        c.bytes.resize(got);
-    }
-    close(fd);
+    c.missing = orrery::files::missing(w);
+    if (w.fault != nullptr) c.fault = w.fault;
+    c.bytes.assign(w.bytes.begin(), w.bytes.end());
     return c;
-}
-
-// A save that a kill or a crash cut short leaves its temporary file behind. One older than
-// STALESECONDS is no save in flight: it goes, so such leftovers do not pile up over the years
-constexpr time_t STALESECONDS = 60;
-
-void sweep(const std::string& folder, const std::string& prefix) {
-    DIR* d = opendir(folder.c_str());
-    if (d == nullptr) return;
-    const time_t now = time(nullptr);
-    for (const dirent* e = readdir(d); e != nullptr; e = readdir(d)) {
-        if (std::string_view(e->d_name).substr(0, prefix.size()) != prefix) continue;
-        const std::string leftover = folder + "/" + e->d_name;
-        struct stat st {};
-        if (lstat(leftover.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > STALESECONDS)
-            (void)unlink(leftover.c_str());
-    }
-    closedir(d);
-}
-
-void remember([[maybe_unused]] const std::string& path) {
-#if defined(__EMSCRIPTEN__)
-    orreryremember(path.c_str());
-#endif
 }
 
 // Text is what holds no control byte but the tab and the line ends: anything else was
@@ -285,82 +202,26 @@ const char* const KINDS[] = {"true or false", "an integer", "a number", "text", 
 
 }  // namespace
 
-bool orrery::files::writeall(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-std::string orrery::configfolder(std::string_view game) {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // The base folder must be absolute; a relative one is to be ignored
-    if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/" + std::string(game);
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.config/" + std::string(game);
-}
-
-std::string orrery::configpath(std::string_view name) {
-    if (name.find('/') != std::string_view::npos) return std::string(name);
-    return configfolder(name.substr(0, name.find('.'))) + "/" + std::string(name);
-}
-
-// The order is the point: the new bytes are on the disk before the name points at them, and
-// the name is on the disk before the caller hears the save is done. A temporary name of its
-// own per save, so two processes saving at once each rename a whole file
-std::string orrery::writewhole(const std::string& path, std::string_view bytes) {
-    const std::string folder = folderof(path);
-    std::string why = makefolder(folder);
-    if (!why.empty()) return why;
-    const std::string prefix = path.substr(path.rfind('/') + 1) + ".tmp-";
-    sweep(folder, prefix);
-    std::string temp = folder + "/" + prefix + "XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return failure("making a file in " + folder);
-    (void)fcntl(fd, F_SETFD, FD_CLOEXEC);
-    // The file keeps the mode it had; a new one is the user's to read and write, others' to read
-    struct stat old {};
-    (void)fchmod(fd, stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644);
-    if (!orrery::files::writeall(fd, bytes)) {
-        why = failure("writing " + temp);
-    } else if (fsync(fd) != 0) {
-        why = failure("flushing " + temp);
-    }
-    if (close(fd) != 0 && why.empty()) why = failure("closing " + temp);
-    if (why.empty() && std::rename(temp.c_str(), path.c_str()) != 0) why = failure("renaming " + temp);
-    if (!why.empty()) {
-        (void)unlink(temp.c_str());
-        return why;
-    }
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A file system that cannot flush a folder (EINVAL) has no more to do
-    if (dir < 0 || (fsync(dir) != 0 && errno != EINVAL)) why = failure("flushing " + folder);
-    if (dir >= 0) close(dir);
-    remember(path);
-    return why;
-}
-
 orrery::settings::settings(std::string_view name) : path(configpath(name)) {}
 
-orrery::settings::value& orrery::settings::declare(const std::string& key, kind type, value fallback) {
+orrery::settings::value& orrery::settings::declare(const std::string& key, kind type, value fallback,
+                                                   const range* within) {
     const auto found = entries.find(key);
     if (found != entries.end()) {
         entry& e = found->second;
         if (e.type == type) return e.now;
-        crier::error("settings: %s is %s already, not %s: that value is never saved", key.c_str(),
-                     KINDS[e.type], KINDS[type]);
+        crier::error("settings: %s is %s already, not %s: that value is never saved",
+                     crier::printable(key).c_str(), KINDS[e.type], KINDS[type]);
         e.spare = std::move(fallback);
         return e.spare;
     }
     entry& e = entries[key];
     e.type = type;
     e.valid = iskey(key);
+    if (within != nullptr) e.within = *within;
     if (!e.valid)
         crier::error("settings: \"%s\" is no key (letters, digits, _ - and .): it is never saved",
-                     key.c_str());
+                     crier::printable(key).c_str());
     e.fallback = e.now = e.read = std::move(fallback);
     order.push_back(key);
     // Declared after the file was read: its lines are taken now
@@ -387,6 +248,24 @@ double& orrery::settings::real(const std::string& key, double fallback) {
     return declare(key, REAL, v).real;
 }
 
+int64_t& orrery::settings::integer(const std::string& key, int64_t fallback, int64_t low, int64_t high) {
+    value v;
+    v.integer = fallback;
+    range r;
+    r.lowinteger = low;
+    r.highinteger = high;
+    return declare(key, INTEGER, v, &r).integer;
+}
+
+double& orrery::settings::real(const std::string& key, double fallback, double low, double high) {
+    value v;
+    v.real = fallback;
+    range r;
+    r.lowreal = low;
+    r.highreal = high;
+    return declare(key, REAL, v, &r).real;
+}
+
 std::string& orrery::settings::text(const std::string& key, std::string fallback) {
     value v;
     v.text = std::move(fallback);
@@ -400,7 +279,7 @@ std::vector<std::string>& orrery::settings::list(const std::string& key, std::ve
 }
 
 void orrery::settings::warn(int32_t index, const std::string& why) const {
-    crier::warning("%s:%d: %s", path.c_str(), index + 1, why.c_str());
+    crier::warning("%s:%d: %s", crier::printable(path).c_str(), index + 1, crier::printable(why).c_str());
 }
 
 // Line `index` gives entry `e` its value, or is one more item of its list
@@ -424,6 +303,27 @@ void orrery::settings::take(entry& e, int32_t index, bool loud) {
         }
         // strtod's overflow gives an infinity, which is a number; strtoll's a clamp, which is not
         ok = !number.empty() && *end == '\0' && (e.type == REAL || errno != ERANGE);
+        const range& r = e.within;
+        const bool ranged = e.type == INTEGER ? r.lowinteger > INT64_MIN || r.highinteger < INT64_MAX
+                                              : r.lowreal > -HUGE_VAL || r.highreal < HUGE_VAL;
+        // A real that is NaN is no value in any range
+        ok = ok && !(ranged && e.type == REAL && std::isnan(got.real));
+        const bool outside =
+            ok && (e.type == INTEGER ? got.integer < r.lowinteger || got.integer > r.highinteger
+                                     : got.real < r.lowreal || got.real > r.highreal);
+        if (outside) {
+            std::string held;
+            if (e.type == INTEGER) {
+                got.integer = std::clamp(got.integer, r.lowinteger, r.highinteger);
+                held = std::to_string(r.lowinteger) + " to " + std::to_string(r.highinteger) + ", held at " +
+                       std::to_string(got.integer);
+            } else {
+                got.real = std::clamp(got.real, r.lowreal, r.highreal);
+                held =
+                    shortest(r.lowreal) + " to " + shortest(r.highreal) + ", held at " + shortest(got.real);
+            }
+            if (loud) warn(index, l.key + ": " + number + " is outside " + held);
+        }
     } else if (e.type == TEXT) {
         ok = unquote(v, got.text);
     } else {
@@ -518,18 +418,18 @@ bool orrery::settings::load() {
         struct stat st {};
         for (int n = 2; stat(aside.c_str(), &st) == 0; n++) aside = path + ".bad." + std::to_string(n);
         if (std::rename(path.c_str(), aside.c_str()) == 0) {
-            remember(path);
-            remember(aside);
-            crier::warning("%s is no settings file: kept aside as %s, the defaults stand", path.c_str(),
-                           aside.c_str());
+            saves::remember(path);
+            saves::remember(aside);
+            crier::warning("%s is no settings file: kept aside as %s, the defaults stand",
+                           crier::printable(path).c_str(), crier::printable(aside).c_str());
             return false;
         }
         crier::error(
             "%s is no settings file and cannot be put aside (%s): the defaults stand, the file is left be",
-            path.c_str(), std::strerror(errno));
+            crier::printable(path).c_str(), std::strerror(errno));
     } else {
-        crier::error("cannot read %s (%s): the defaults stand, the file is left be", path.c_str(),
-                     c.fault.c_str());
+        crier::error("cannot read %s (%s): the defaults stand, the file is left be",
+                     crier::printable(path).c_str(), c.fault.c_str());
     }
     keep = true;
     return false;
@@ -590,13 +490,14 @@ std::string orrery::settings::render() const {
 
 bool orrery::settings::save() {
     if (keep) {
-        crier::error("cannot save %s: the file there could not be read, and is left be", path.c_str());
+        crier::error("cannot save %s: the file there could not be read, and is left be",
+                     crier::printable(path).c_str());
         return false;
     }
     const std::string written = render();
     const std::string why = writewhole(path, written);
     if (!why.empty()) {
-        crier::error("cannot save %s: %s", path.c_str(), why.c_str());
+        crier::error("cannot save %s: %s", crier::printable(path).c_str(), crier::printable(why).c_str());
         return false;
     }
     // What is on the disk now is what the lines say: values as they are, read afresh from it
@@ -623,60 +524,4 @@ bool orrery::settings::same(kind type, const value& a, const value& b) {
             return a.list == b.list;
     }
     return false;
-}
-
-orrery::savefile::savefile(std::string_view name) : path(configpath(name)) {}
-
-bool orrery::savefile::write(std::string_view bytes) const {
-    char header[64];
-    (void)std::snprintf(header, sizeof header, "%.*s%zu %08X\n", static_cast<int>(SAVEHEADER.size()),
-                        SAVEHEADER.data(), bytes.size(), static_cast<unsigned>(crc32(bytes)));
-    const std::string why = writewhole(path, std::string(header) + std::string(bytes));
-    if (why.empty()) return true;
-    crier::error("cannot save %s: %s", path.c_str(), why.c_str());
-    return false;
-}
-
-orrery::savefile::state orrery::savefile::read(std::string& bytes) const {
-    bytes.clear();
-    contents c = readwhole(path, SIZE_MAX);
-    if (c.missing) return MISSING;
-    if (!c.fault.empty()) {
-        crier::warning("cannot read the save %s: %s", path.c_str(), c.fault.c_str());
-        return UNREADABLE;
-    }
-    // The header line: SAVEHEADER, the length in decimal, a space, the CRC-32 in eight hex digits
-    const std::string_view all = c.bytes;
-    const size_t end = all.find('\n');
-    const std::string_view first = all.substr(0, end);
-    const std::string_view head = first.substr(std::min(SAVEHEADER.size(), first.size()));
-    const size_t space = head.find(' ');
-    const std::string lengthtext(head.substr(0, space));
-    const std::string crctext(space == std::string_view::npos ? "" : head.substr(space + 1));
-    const bool headed = end != std::string_view::npos && all.substr(0, SAVEHEADER.size()) == SAVEHEADER &&
-                        !lengthtext.empty() && lengthtext.size() <= 19 &&
-                        lengthtext.find_first_not_of("0123456789") == std::string::npos &&
-                        crctext.size() == 8 &&
-                        crctext.find_first_not_of("0123456789ABCDEF") == std::string::npos;
-    const uint64_t length = headed ? std::strtoull(lengthtext.c_str(), nullptr, 10) : 0;
-    const auto crc = static_cast<uint32_t>(headed ? std::strtoul(crctext.c_str(), nullptr, 16) : 0);
-    const std::string_view body = headed ? std::string_view(c.bytes).substr(end + 1) : std::string_view();
-    if (!headed || body.size() != length || crc32(body) != crc) {
-        crier::warning("the save %s is damaged (%s): it is not used", path.c_str(),
-                       !headed                 ? "no header"
-                       : body.size() != length ? "cut short or grown"
-                                               : "checksum differs");
-        return DAMAGED;
-    }
-    bytes.assign(body);
-    return GOOD;
-}
-
-uint32_t orrery::crc32(std::string_view bytes) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (const unsigned char b : bytes) {
-        c ^= b;
-        for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
 }

@@ -9,7 +9,6 @@
 #include <cctype>             // Required for: std::isxdigit()
 #include <cerrno>             // Required for: errno
 #include <crier/term>         // Required for: crier::error()
-#include <cstdio>             // Required for: std::fopen(), std::fread()
 #include <cstdlib>            // Required for: std::strtoll(), std::strtod()
 #include <cstring>            // Required for: std::strerror(), std::memcmp()
 #include <nlohmann/json.hpp>  // Required for: nlohmann::json
@@ -17,6 +16,9 @@
 #include <pugixml.hpp>        // Required for: pugi::xml_document
 #include <string_view>        // Required for: std::string_view
 #include <utility>            // Required for: std::move()
+
+#include "base/files.h"  // Required for: orrery::files::readwhole()
+#include "base/held.h"   // Required for: orrery::held::hold(), orrery::held::drop()
 
 namespace orrery {
 
@@ -42,26 +44,13 @@ struct reader {
 
 // A file whole, refused past MAXMAPFILE before anything is allocated for it
 bool readfile(const std::string& path, std::string& out, std::string& why) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        why = std::strerror(errno);
+    const files::whole w = files::readwhole(path, uint64_t(MAXMAPFILE), "larger than the largest map file");
+    if (w.fault != nullptr) {
+        why = w.fault;
         return false;
     }
-    out.clear();
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        if (int64_t(out.size() + n) > MAXMAPFILE) {
-            (void)std::fclose(f);
-            why = "larger than the largest map file";
-            return false;
-        }
-        out.append(chunk, n);
-    }
-    const bool bad = std::ferror(f) != 0;
-    (void)std::fclose(f);
-    if (bad) why = "read error";
-    return !bad;
+    out.assign(w.bytes.begin(), w.bytes.end());
+    return true;
 }
 
 // zlib's and gzip's streams alike, never past `limit` bytes out
@@ -1115,6 +1104,15 @@ void tilemap::bind(assets& store) {
         });
         tiletextures.push_back(std::move(each));
     }
+}
+
+tilemap::tilemap() {
+    held::hold(this, [](void* m) { static_cast<tilemap*>(m)->unbind(); });
+}
+
+tilemap::~tilemap() {
+    held::drop(this);
+    unbind();
 }
 
 void tilemap::unbind() {

@@ -1,6 +1,8 @@
 // orrery: the debug overlay's measures, taken around each frame, and its drawing
 #include "gfx/overlay.h"
 
+#include "core/framestate.h"  // Required for: orrery::FRAMESTATE
+
 #include <raylib.h>  // Required for: IsKeyPressed(), IsWindowReady(), DrawRectangleRec(), DrawText(), MeasureText()
 #include <rlgl.h>  // Required for: rlDrawRenderBatchActive(), rlPushMatrix(), rlLoadIdentity(), rlPopMatrix()
 #if defined(__EMSCRIPTEN__)
@@ -25,6 +27,7 @@ using drawelementsfunction = void (*)(unsigned int, int, unsigned int, const voi
 
 namespace {
 
+using orrery::framestate;
 using orrery::overlay;
 
 #if defined(__EMSCRIPTEN__)
@@ -84,24 +87,9 @@ bool countdraws() {
 int64_t drawcalls() { return counted; }
 #endif
 
-// One frame's measures, and the second's so far
-struct measures {
-    const orrery::program* app = nullptr;  // The program measured: another starts afresh
-    uint64_t frame = 0;                    // Counter value at the frame's start
-    uint64_t ticked = 0;                   // At its tick's end
-    size_t allocated = 0;                  // Allocations at its start
-    int64_t calls = 0;                     // Draw calls at its start
-    bool counting = false;                 // Draw calls are counted in this frame
-    uint64_t ownticks = 0;                 // Counter time the overlay's own drawing took
-    int64_t owncalls = 0;                  // Draw calls it made
-    // The second being gathered
-    uint64_t since = 0;  // Counter value it began at
-    uint64_t tick = 0;   // program::tickcount then
-    int64_t frames = 0;
-    double ticksum = 0, tickworst = 0, drawsum = 0, drawworst = 0;
-};
-measures now;
-orrery::program* framing = nullptr;  // The program whose draw is running, for drawoverlay()
+// One frame's measures, and the second's so far, and the program drawing: the frame's state
+framestate::measures& now = orrery::FRAMESTATE.overlay;
+orrery::program*& framing = orrery::FRAMESTATE.framing;
 
 double seconds(uint64_t counts) {
     return static_cast<double>(counts) / static_cast<double>(orrery::CPUCLOCK);
@@ -159,7 +147,7 @@ void orrery::overlaying::ticking(program& app) {
     const uint64_t start = counter();
     // A program made where the last one was is told apart by its figures
     if (now.app != &app || app.debugoverlay.seen.frames == 0) {
-        now = measures{};
+        now = framestate::measures{};
         now.app = &app;
         now.since = start;
         now.tick = app.tickcount;

@@ -5,13 +5,16 @@
 #include <orrery/input>
 #include <orrery/view>
 
+#include "base/held.h"        // Required for: orrery::held::hold(), orrery::held::drop()
+#include "core/framestate.h"  // Required for: orrery::FRAMESTATE
+
 namespace {
 
 Vector2 mapwindow(Vector2 window, const void* v) {
     return static_cast<const orrery::view*>(v)->tovirtual(window);
 }
 
-const orrery::view* under = nullptr;  // The view between its begin() and end()
+const orrery::view*& under = orrery::FRAMESTATE.drawingview;  // The view between its begin() and end()
 
 }  // namespace
 
@@ -26,7 +29,12 @@ Rectangle orrery::letterbox(float ww, float wh, float ratio, int32_t vw, int32_t
     return {x / ratio, y / ratio, w / ratio, h / ratio};
 }
 
+orrery::view::view(int32_t w, int32_t h) : width(w), height(h) {
+    held::hold(this, [](void* v) { static_cast<view*>(v)->release(); });
+}
+
 orrery::view::~view() {
+    held::drop(this);
     // After CloseWindow() the context that owned the texture is gone, and the texture with it
     if (IsWindowReady()) release();
 }

@@ -212,8 +212,6 @@ binding wheel(int8_t direction, int32_t code, int8_t sign) {
 
 namespace {
 
-bool padkind(const binding& b) { return b.kind == BINDPAD || b.kind == BINDAXIS; }
-
 // The name without the pad it is on
 std::string basename(const binding& b) {
     char buffer[32];
@@ -247,7 +245,7 @@ std::string basename(const binding& b) {
     return name != nullptr ? name : buffer;
 }
 
-bool onepad(const binding& b) { return padkind(b) && b.pad >= 0 && b.pad < input::MAXPADS; }
+bool onepad(const binding& b) { return b.frompad() && b.pad >= 0 && b.pad < input::MAXPADS; }
 
 }  // namespace
 
@@ -258,7 +256,7 @@ std::string inputname(const binding& b) {
 // Pad inputs carry "Pad " in text, so a pad's A is never read back as the key
 std::string inputtext(const binding& b) {
     std::string out = b.sign < 0 ? "-" : "";
-    if (padkind(b)) out += onepad(b) ? "Pad " + std::to_string(b.pad + 1) + " " : "Pad ";
+    if (b.frompad()) out += onepad(b) ? "Pad " + std::to_string(b.pad + 1) + " " : "Pad ";
     out += basename(b);
     if (b.kind == BINDAXIS && b.threshold != THRESHOLD) {
         char past[32];
@@ -292,7 +290,7 @@ std::optional<binding> parseinput(const std::string& whole) {
         }
     }
     std::optional<int32_t> code;
-    if (!pad && ((code = lookup(KEYS, text)) || (code = numbered(text, "Key ", 512)))) {
+    if (!pad && ((code = lookup(KEYS, text)) || (code = numbered(text, "Key ", input::KEYS)))) {
         b.kind = BINDKEY;
     } else if (!pad && ((code = lookup(MOUSE, text)) || (code = numbered(text, "Mouse ", 8)))) {
         b.kind = BINDMOUSE;
@@ -552,7 +550,7 @@ std::vector<std::string> actions::read(const std::string& text) {
     }
     for (size_t a = 0; a < list.size(); a++)
         if (bad[a]) list[a].bindings = list[a].defaults;
-    for (const std::string& e : errors) crier::error("bindings: %s", e.c_str());
+    for (const std::string& e : errors) crier::error("bindings: %s", crier::printable(e).c_str());
     return errors;
 }
 

@@ -10,11 +10,12 @@
 
 #include <algorithm>  // Required for: std::any_of(), std::copy(), std::fill()
 #include <cmath>      // Required for: std::fabs(), NAN
-#include <cstring>    // Required for: std::memcpy()
 #include <iterator>   // Required for: std::begin(), std::end()
 #include <orrery/input>
 
-#include "input/replay.h"  // Required for: orrery::replay::begintick(), write(), replayed(), item
+#include "core/framestate.h"  // Required for: orrery::FRAMESTATE
+#include "input/pads.h"       // Required for: orrery::input::atrest(), copyname(), validpad(), platformpad()
+#include "input/replay.h"     // Required for: orrery::replay::begintick(), write(), replayed(), item
 
 namespace orrery::input {
 
@@ -32,19 +33,16 @@ bool shown = true;     // In a browser, whether the page is in view
 padstate pads[MAXPADS];
 float before[MAXPADS][PADAXES];
 bool capturingnow = false, lifting = false;
-constexpr int32_t KEYS = 512, MOUSEBUTTONS = 8;  // raylib's ranges of key and mouse button codes
 bool heldkeys[KEYS], heldbuttons[MOUSEBUTTONS];
 
-// Nested spaces entered: each level's map from screen pixels, the positions latched in
-// screen pixels kept aside while any is entered
-constexpr int32_t DEPTH = 16;
-affine spaces[DEPTH];
-int32_t depth = 0;  // Levels entered, counted past DEPTH too, which map as their parent
-Vector2 screenat[CAPACITY];
-Vector2 screenmovement{0, 0};
-
-screenmap windowmap = nullptr;
-const void* windowcontext = nullptr;
+// Nested spaces entered, and the window's map to screen pixels: the frame's state
+constexpr int32_t DEPTH = framestate::DEPTH;
+affine (&spaces)[DEPTH] = FRAMESTATE.latch.maps;
+int32_t& depth = FRAMESTATE.latch.depth;
+Vector2 (&screenat)[CAPACITY] = FRAMESTATE.latch.screenat;
+Vector2& screenmovement = FRAMESTATE.latch.screenmovement;
+screenmap& windowmap = FRAMESTATE.latch.windowmap;
+const void*& windowcontext = FRAMESTATE.latch.windowcontext;
 
 // While a replay runs the latch hears only the replay: what the window and the program tell
 // it meanwhile is dropped, and the held keys and buttons, the focus and the pointer are the
@@ -175,24 +173,6 @@ int32_t countbuttons(const events& e, int32_t button, bool down) {
     return n;
 }
 
-// A pad that is not there reads at rest: sticks centred, triggers let go
-padstate atrest() {
-    padstate s;
-    s.axes[GAMEPAD_AXIS_LEFT_TRIGGER] = s.axes[GAMEPAD_AXIS_RIGHT_TRIGGER] = -1;
-    return s;
-}
-
-// A name cut to fit, at a code point's start so no UTF-8 sequence is split
-void copyname(char (&to)[PADNAME], const char* from) {
-    size_t n = 0;
-    while (n < PADNAME - 1 && from[n] != 0) n++;
-    if (from[n] != 0)
-        while (n > 0 && (static_cast<unsigned char>(from[n]) & 0xC0) == 0x80) n--;
-    std::memcpy(to, from, n);
-    to[n] = 0;
-}
-
-bool validpad(int32_t pad) { return pad >= 0 && pad < MAXPADS; }
 bool validbutton(int32_t button) { return button >= 0 && button < PADBUTTONS; }
 bool validaxis(int32_t axis) { return axis >= 0 && axis < PADAXES; }
 
@@ -402,13 +382,21 @@ Vector2 apply(const affine& m, Vector2 p) {
     return {m.ex.x * p.x + m.ey.x * p.y + m.at.x, m.ex.y * p.x + m.ey.y * p.y + m.at.y};
 }
 
+// The axes through second's linear part alone, the origin through all of it
 affine then(const affine& first, const affine& second) {
-    const Vector2 o{0, 0};
-    const Vector2 at = apply(second, first.at);
-    const Vector2 zero = apply(second, o);
-    const Vector2 ex = apply(second, first.ex), ey = apply(second, first.ey);
-    return {{ex.x - zero.x, ex.y - zero.y}, {ey.x - zero.x, ey.y - zero.y}, at};
+    const auto linear = [&second](Vector2 v) {
+        return Vector2{second.ex.x * v.x + second.ey.x * v.y, second.ex.y * v.x + second.ey.y * v.y};
+    };
+    return {linear(first.ex), linear(first.ey), apply(second, first.at)};
 }
+
+affine inverse(const affine& m) {
+    const float det = m.ex.x * m.ey.y - m.ey.x * m.ex.y;
+    const Vector2 ex{m.ey.y / det, -m.ex.y / det}, ey{-m.ey.x / det, m.ex.x / det};
+    return {ex, ey, {-(ex.x * m.at.x + ey.x * m.at.y), -(ex.y * m.at.x + ey.y * m.at.y)}};
+}
+
+affine planepart(const Matrix& m) { return {{m.m0, m.m1}, {m.m4, m.m5}, {m.m12, m.m13}}; }
 
 void mapscreen(screenmap map, const void* context) {
     windowmap = map;
@@ -600,73 +588,6 @@ void onpad(int32_t pad, const padstate& state) {
     was = now;
     copyname(was.name, now.name);
 }
-
-#if defined(__EMSCRIPTEN__)
-// The browser's standard layout, by the Gamepad API's button numbers: its triggers are
-// buttons with a value, read as raylib's desktop reads them, axes from -1 at rest
-padstate platformpad(int32_t pad) {
-    constexpr int32_t RAYLIB[] = {GAMEPAD_BUTTON_RIGHT_FACE_DOWN, GAMEPAD_BUTTON_RIGHT_FACE_RIGHT,
-                                  GAMEPAD_BUTTON_RIGHT_FACE_LEFT, GAMEPAD_BUTTON_RIGHT_FACE_UP,
-                                  GAMEPAD_BUTTON_LEFT_TRIGGER_1,  GAMEPAD_BUTTON_RIGHT_TRIGGER_1,
-                                  GAMEPAD_BUTTON_LEFT_TRIGGER_2,  GAMEPAD_BUTTON_RIGHT_TRIGGER_2,
-                                  GAMEPAD_BUTTON_MIDDLE_LEFT,     GAMEPAD_BUTTON_MIDDLE_RIGHT,
-                                  GAMEPAD_BUTTON_LEFT_THUMB,      GAMEPAD_BUTTON_RIGHT_THUMB,
-                                  GAMEPAD_BUTTON_LEFT_FACE_UP,    GAMEPAD_BUTTON_LEFT_FACE_DOWN,
-                                  GAMEPAD_BUTTON_LEFT_FACE_LEFT,  GAMEPAD_BUTTON_LEFT_FACE_RIGHT,
-                                  GAMEPAD_BUTTON_MIDDLE};
-    padstate s = atrest();
-    EmscriptenGamepadEvent g;
-    if (!validpad(pad) || emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS ||
-        emscripten_get_gamepad_status(pad, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected)
-        return s;
-    s.connected = true;
-    copyname(s.name, g.id);
-    for (int32_t b = 0; b < g.numButtons && b < int32_t(sizeof RAYLIB / sizeof RAYLIB[0]); b++)
-        s.buttons[RAYLIB[b]] = g.digitalButton[b] != 0;
-    for (int32_t a = 0; a < g.numAxes && a < GAMEPAD_AXIS_LEFT_TRIGGER; a++) s.axes[a] = float(g.axis[a]);
-    if (g.numButtons > 7) {
-        s.axes[GAMEPAD_AXIS_LEFT_TRIGGER] = float(g.analogButton[6] * 2 - 1);
-        s.axes[GAMEPAD_AXIS_RIGHT_TRIGGER] = float(g.analogButton[7] * 2 - 1);
-    }
-    return s;
-}
-#elif defined(ORRERY_GLFW)
-// GLFW's gamepad layout, renumbered as raylib numbers buttons; a trigger past a tenth of
-// its travel holds its button, as raylib has it
-padstate platformpad(int32_t pad) {
-    constexpr int32_t RAYLIB[GLFW_GAMEPAD_BUTTON_LAST + 1] = {
-        GAMEPAD_BUTTON_RIGHT_FACE_DOWN, GAMEPAD_BUTTON_RIGHT_FACE_RIGHT, GAMEPAD_BUTTON_RIGHT_FACE_LEFT,
-        GAMEPAD_BUTTON_RIGHT_FACE_UP,   GAMEPAD_BUTTON_LEFT_TRIGGER_1,   GAMEPAD_BUTTON_RIGHT_TRIGGER_1,
-        GAMEPAD_BUTTON_MIDDLE_LEFT,     GAMEPAD_BUTTON_MIDDLE_RIGHT,     GAMEPAD_BUTTON_MIDDLE,
-        GAMEPAD_BUTTON_LEFT_THUMB,      GAMEPAD_BUTTON_RIGHT_THUMB,      GAMEPAD_BUTTON_LEFT_FACE_UP,
-        GAMEPAD_BUTTON_LEFT_FACE_RIGHT, GAMEPAD_BUTTON_LEFT_FACE_DOWN,   GAMEPAD_BUTTON_LEFT_FACE_LEFT};
-    padstate s = atrest();
-    if (!validpad(pad) || !IsWindowReady() || glfwJoystickPresent(pad) != GLFW_TRUE) return s;
-    s.connected = true;
-    const char* name = glfwGetJoystickName(pad);
-    if (name != nullptr) copyname(s.name, name);
-    GLFWgamepadstate g;
-    // A joystick GLFW has no gamepad mapping for is there, with nothing read from it
-    if (glfwGetGamepadState(pad, &g) != GLFW_TRUE) return s;
-    for (int32_t b = 0; b <= GLFW_GAMEPAD_BUTTON_LAST; b++) s.buttons[RAYLIB[b]] = g.buttons[b] == GLFW_PRESS;
-    for (int32_t a = 0; a < PADAXES; a++) s.axes[a] = g.axes[a];
-    s.buttons[GAMEPAD_BUTTON_LEFT_TRIGGER_2] = s.axes[GAMEPAD_AXIS_LEFT_TRIGGER] > 0.1f;
-    s.buttons[GAMEPAD_BUTTON_RIGHT_TRIGGER_2] = s.axes[GAMEPAD_AXIS_RIGHT_TRIGGER] > 0.1f;
-    return s;
-}
-#else
-// Without GLFW or a browser (DRM on a bare Raspberry Pi, say), raylib's own reading of the frame
-padstate platformpad(int32_t pad) {
-    padstate s = atrest();
-    if (!validpad(pad) || !IsWindowReady() || !IsGamepadAvailable(pad)) return s;
-    s.connected = true;
-    const char* name = GetGamepadName(pad);
-    if (name != nullptr) copyname(s.name, name);
-    for (int32_t b = 0; b < PADBUTTONS; b++) s.buttons[b] = IsGamepadButtonDown(pad, b);
-    for (int32_t a = 0; a < PADAXES; a++) s.axes[a] = GetGamepadAxisMovement(pad, a);
-    return s;
-}
-#endif
 
 padstate (*readpad)(int32_t pad) = platformpad;
 

@@ -24,7 +24,6 @@ namespace orrery::replay {
 namespace {
 
 constexpr const char* HEADER = "orrery replay ";
-constexpr int32_t KEYS = 512, MOUSEBUTTONS = 8;  // The latch's ranges of key and mouse button codes
 constexpr int32_t MAXCODEPOINT = 0x10FFFF;
 constexpr uint64_t MAXOVERFLOW = uint64_t(1) << 32;
 constexpr size_t MAXREPLAYSIZE = size_t(64) << 20;  // Hours of play: past it the file is no recording
@@ -221,7 +220,7 @@ const char* parse(const line& l, item& i) {
     int64_t v = 0, u = 0;
     switch (i.kind) {
         case KEY:
-            if (n != 3 || !whole(w[1], -1, KEYS - 1, v))
+            if (n != 3 || !whole(w[1], -1, input::KEYS - 1, v))
                 return "key takes a key code from -1 to 511 and an action";
             i.a = int32_t(v);
             for (int32_t a = 0; a < 3; a++) {
@@ -236,7 +235,7 @@ const char* parse(const line& l, item& i) {
             i.a = int32_t(v);
             return "";
         case BUTTON:
-            if (n != 5 || !whole(w[1], 0, MOUSEBUTTONS - 1, v) || !updown(w[2], i.b) ||
+            if (n != 5 || !whole(w[1], 0, input::MOUSEBUTTONS - 1, v) || !updown(w[2], i.b) ||
                 !real(w[3], MAXCOORDINATE, i.x) || !real(w[4], MAXCOORDINATE, i.y))
                 return "button takes a button from 0 to 7, down or up, and a position";
             i.a = int32_t(v);

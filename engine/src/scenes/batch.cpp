@@ -4,29 +4,21 @@
 #include <raymath.h>  // Required for: MatrixMultiply()
 #include <rlgl.h>  // Required for: rlGetMatrixModelview(), rlLoadVertexBuffer(), rlDrawVertexArrayElements(), ...
 
-#include <cmath>          // Required for: sinf(), cosf(), std::isfinite()
-#include <cstdint>        // Required for: uint8_t, uint16_t
+#include <cmath>         // Required for: sinf(), cosf(), std::isfinite()
+#include <cstdint>       // Required for: uint8_t, uint16_t
+#include <orrery/input>  // Required for: orrery::input::affine, orrery::input::then()
 #include <orrery/render>  // Required for: orrery::engineshader(), orrery::textureshader(), orrery::windowcount()
 #include <vector>         // Required for: std::vector
 
 namespace {
 
-// The part of a matrix that moves points of a plane: x' = a x + c y + e, y' = b x + d y + f
-struct affine {
-    float a, b, c, d, e, f;
-};
+using orrery::input::affine;
 
 // Whether m maps the plane onto itself, depth taking no part: then its affine part is all of it
 bool planar(const Matrix& m, affine& out) {
     if (m.m3 != 0 || m.m7 != 0 || m.m8 != 0 || m.m9 != 0 || m.m15 != 1) return false;
-    out = {m.m0, m.m1, m.m4, m.m5, m.m12, m.m13};
+    out = orrery::input::planepart(m);
     return true;
-}
-
-// first, then second
-affine then(const affine& p, const affine& q) {
-    return {q.a * p.a + q.c * p.b, q.b * p.a + q.d * p.b,       q.a * p.c + q.c * p.d,
-            q.b * p.c + q.d * p.d, q.a * p.e + q.c * p.f + q.e, q.b * p.e + q.d * p.f + q.f};
 }
 
 // A vertex as the buffer holds it: position, texture coordinate, colour
@@ -125,15 +117,16 @@ bool orrery::nodes::visibleworld(Rectangle& view) {
     if (!planar(rlGetMatrixTransform(), t) || !planar(rlGetMatrixModelview(), mv) ||
         !planar(rlGetMatrixProjection(), p))
         return false;
-    const affine m = then(then(t, mv), p);
-    const double det = double(m.a) * m.d - double(m.b) * m.c;
+    const affine m = orrery::input::then(orrery::input::then(t, mv), p);
+    const double a = m.ex.x, b = m.ex.y, c = m.ey.x, d = m.ey.y;
+    const double det = a * d - b * c;
     if (!(det != 0) || !std::isfinite(det)) return false;
     // The clip square's corners, taken back into the world
     float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
     for (const float cx : {-1.0f, 1.0f}) {
         for (const float cy : {-1.0f, 1.0f}) {
-            const double x = cx - double(m.e), y = cy - double(m.f);
-            const auto wx = float((m.d * x - m.c * y) / det), wy = float((m.a * y - m.b * x) / det);
+            const double x = cx - double(m.at.x), y = cy - double(m.at.y);
+            const auto wx = float((d * x - c * y) / det), wy = float((a * y - b * x) / det);
             left = wx < left ? wx : left;
             right = wx > right ? wx : right;
             top = wy < top ? wy : top;

@@ -1,12 +1,10 @@
 // orrery: the stack of passes under way, parking a pass while another over the same nodes runs
-// inside it, and the counts of each frame's nodes
+// inside it (the counts of each frame's nodes are the frame's state, core/framestate.cpp)
 #include <orrery/scenes/branch>
 
 namespace orrery::nodes {
 
 placeholder PLACE;
-framecount FRAME;
-framecount LASTFRAME;
 passframe* branch::top = nullptr;
 
 // A pass inside another over the same nodes parks the outer one just before the entry
@@ -29,11 +27,6 @@ passframe::~passframe() {
     branch::top = under;
     owner.innermost = outer;
     if (outer == nullptr) owner.settle();
-}
-
-void beginframe() {
-    LASTFRAME = FRAME;
-    FRAME = {LASTFRAME.frame + 1, 0, 0};
 }
 
 bool replaced() { return branch::top != nullptr && branch::top->stopped; }

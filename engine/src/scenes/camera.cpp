@@ -7,16 +7,16 @@
 #include <orrery/scenes/camera>
 #include <orrery/view>
 
+#include "core/framestate.h"  // Required for: orrery::FRAMESTATE
+
 namespace orrery::nodes {
 
 namespace {
 
 constexpr double RADIANS = 3.14159265358979323846 / 180;
 
-// What the screen shows, in the units the nodes being drawn now draw in: the world's box of
-// the camera drawing them, so a camera inside it culls against what is really shown; null
-// outside every camera
-const Rectangle* showing = nullptr;
+// What the screen shows, in the units the nodes being drawn now draw in (the frame's state)
+const Rectangle*& showing = orrery::FRAMESTATE.cameraview;
 
 // The bounding box of four points
 Rectangle box(const Vector2 (&p)[4]) {
@@ -76,7 +76,8 @@ void camera::tick() {
         const auto left = float(shaking / shaken);
         jolt = {rng.uniform(-1, 1) * amplitude * left, rng.uniform(-1, 1) * amplitude * left};
         // What rounding leaves of the length after its last tick is no tick more
-        shaking -= tickseconds > 0 ? tickseconds : shaking;
+        const double step = tickseconds;
+        shaking -= step > 0 ? step : shaking;
         if (shaking < 1e-9) shaking = 0;
     } else {
         jolt = {0, 0};

@@ -1,40 +1,75 @@
 // orrery: a group's passes, its extent, and the hidden state its widgets read
 #include <orrery/scenes/group>
 
-#include <algorithm>  // Required for: std::min(), std::max()
-#include <cstdint>    // Required for: int32_t
+#include <algorithm>     // Required for: std::min(), std::max(), std::find(), std::remove(), std::copy_if()
+#include <cstdint>       // Required for: int32_t, uint64_t
+#include <iterator>      // Required for: std::back_inserter()
+#include <orrery/input>  // Required for: orrery::input::current()
+#include <vector>        // Required for: std::vector
 
 namespace orrery::nodes {
 
 namespace {
 
-int32_t hiddenticks = 0;  // Hidden groups whose tick is under way, one inside another
+int32_t hiddenticks = 0;         // Hidden groups whose tick is under way, one inside another
+int32_t hiddenatinputticks = 0;  // Of the groups whose tick is under way, those hidden as the input came
+
+// The groups booted and not yet exited, and which of them were hidden as the last input
+// tick's events came in, before any callback of that tick could show one
+std::vector<const group*> booted, hiddenatinput;
+uint64_t notedtick = UINT64_MAX;
+
+void drop(std::vector<const group*>& v, const group* g) {
+    v.erase(std::remove(v.begin(), v.end(), g), v.end());
+}
 
 // Counts a hidden group's tick for as long as it runs, however it ends
 struct hiding {
-    const bool on;
-    explicit hiding(bool hidden) : on(hidden) { hiddenticks += on; }
-    ~hiding() { hiddenticks -= on; }
+    const bool on, before;
+    hiding(bool hidden, bool hiddenbefore) : on(hidden), before(hiddenbefore) {
+        hiddenticks += on;
+        hiddenatinputticks += before;
+    }
+    ~hiding() {
+        hiddenticks -= on;
+        hiddenatinputticks -= before;
+    }
     hiding(const hiding&) = delete;
     hiding& operator=(const hiding&) = delete;
 };
 
 }  // namespace
 
+void noteinput() {
+    const uint64_t tick = input::current().tick;
+    if (tick == notedtick) return;
+    notedtick = tick;
+    hiddenatinput.clear();
+    std::copy_if(booted.begin(), booted.end(), std::back_inserter(hiddenatinput),
+                 [](const group* g) { return g->hidden; });
+}
+
+bool shownatinput() { return hiddenatinputticks == 0; }
+
 bool shown() { return hiddenticks == 0; }
 
 void group::boot() {
+    if (std::find(booted.begin(), booted.end(), this) == booted.end()) booted.push_back(this);
     pass([](node* n) { n->boot(); });
 }
 
 void group::tick() {
     if (paused) return;
-    const hiding scope(hidden);
+    noteinput();
+    const hiding scope(hidden,
+                       std::find(hiddenatinput.begin(), hiddenatinput.end(), this) != hiddenatinput.end());
     pass([](node* n) { n->tick(); });
 }
 
 void group::exit() {
     pass([](node* n) { n->exit(); }, true);
+    drop(booted, this);
+    drop(hiddenatinput, this);
 }
 
 void group::drawnodes() {

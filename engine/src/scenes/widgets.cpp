@@ -1,14 +1,17 @@
 // orrery: the widgets' input, focus and drawing
 #include <raylib.h>  // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTextEx(), MeasureTextEx(), ...
-#include <raymath.h>  // Required for: MatrixIdentity(), MatrixInvert(), MatrixToFloatV(), Vector2Transform()
+#include <raymath.h>  // Required for: MatrixIdentity(), MatrixToFloatV()
 #include <rlgl.h>     // Required for: rlGetMatrixModelview()
 
-#include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if(), std::find_if(), std::equal()
-#include <cmath>     // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
-#include <iterator>  // Required for: std::begin(), std::end()
+#include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if(), std::find_if(), std::equal(), std::copy_if()
+#include <cmath>      // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
+#include <iterator>   // Required for: std::begin(), std::end(), std::back_inserter()
 #include <orrery/input>
 #include <orrery/scenes/group>
 #include <orrery/scenes/widgets>
+
+#include "core/framestate.h"  // Required for: orrery::FRAMESTATE
+#include "scenes/widgets.h"   // Required for: fill(), outline(), stretch(), editing()
 
 namespace orrery::nodes {
 
@@ -35,8 +38,6 @@ int32_t padsteps() {
     }
     return n;
 }
-
-bool editing(const input::keyevent& k) { return k.action == input::PRESS || k.action == input::REPEAT; }
 
 // The code point at s[i] and its length, or -1 and length 1 when s[i] starts no valid
 // sequence: a stray continuation, a truncated or overlong sequence, a surrogate, or a
@@ -93,20 +94,6 @@ size_t encode(uint32_t cp, char* out) {
 
 constexpr uint32_t REPLACEMENT = 0xFFFD;
 
-// Rectangles in a clear colour cost a draw and show nothing: the default theme has many
-void fill(Rectangle r, Color c) {
-    if (c.a != 0) DrawRectangleRec(r, c);
-}
-
-void outline(Rectangle r, Color c) {
-    if (c.a != 0) DrawRectangleLinesEx(r, 1, c);
-}
-
-// A texture stretched over r
-void stretch(const Texture2D& t, Rectangle r, Color tint) {
-    DrawTexturePro(t, {0, 0, float(t.width), float(t.height)}, r, {0, 0}, 0, tint);
-}
-
 // How far DrawTextEx moves along for code point cp (-1 for a bad byte, drawn as U+FFFD)
 float advance(const Font& f, glyphtable& table, int32_t cp, float fs, float spacing) {
     if (f.baseSize <= 0 || f.glyphs == nullptr) return 0;
@@ -115,21 +102,38 @@ float advance(const Font& f, glyphtable& table, int32_t cp, float fs, float spac
     return a * fs / float(f.baseSize) + spacing;
 }
 
-// The widgets that take presses, enabled, in the order a frame drew them: a press belongs
-// to the last of them drawn over it, as the one on top, and to no widget the frame did not
-// show. A tick seals the record, so the next frame's draws start it afresh.
-// Each keeps raylib's modelview matrix at its draw (a camera's BeginMode2D), so widgets drawn
-// in different spaces compare in the one the frame was drawn in.
-struct drawnwidget {
-    const widget* w;
-    Rectangle area;    // In the coordinates it drew in
-    bool moved;        // Drawn through a matrix other than the identity
-    Matrix toframe;    // From its coordinates to the frame's
-    Matrix fromframe;  // Back
-};
-std::vector<drawnwidget> drawnwidgets;
-uint64_t drawnframe = 0;  // The FRAME.frame they were drawn in
-bool sealed = false;      // A tick has come since they were drawn
+// The widgets' draw record, which the frame's state holds (core/framestate.h says how it is kept)
+using drawnwidget = framestate::drawnwidget;
+std::vector<drawnwidget>& drawnwidgets = FRAMESTATE.drawnwidgets;
+uint64_t& drawnframe = FRAMESTATE.drawnframe;
+bool& sealed = FRAMESTATE.sealed;
+
+// The widgets booted and not yet exited, and what each was as a tick's presses went down:
+// those not enabled as the tick began, and those ticking in a group hidden then (each says
+// so at its own tick). A press is none of theirs, drawn frame or not, whatever a callback
+// of the tick changes
+std::vector<const widget*> booted;
+std::vector<const widget*> disabledatpress, hiddenatpress;
+uint64_t pressestick = UINT64_MAX;  // The input tick the two records are of
+
+bool holds(const std::vector<const widget*>& v, const widget* w) {
+    return std::find(v.begin(), v.end(), w) != v.end();
+}
+void drop(std::vector<const widget*>& v, const widget* w) {
+    v.erase(std::remove(v.begin(), v.end(), w), v.end());
+}
+
+// Taken at the first widget's tick of each input tick, before any of them runs a callback
+void notepresses() {
+    noteinput();
+    const uint64_t tick = input::current().tick;
+    if (tick == pressestick) return;
+    pressestick = tick;
+    disabledatpress.clear();
+    hiddenatpress.clear();
+    std::copy_if(booted.begin(), booted.end(), std::back_inserter(disabledatpress),
+                 [](const widget* w) { return !w->enabled; });
+}
 
 bool identity(const Matrix& m) {
     const float16 a = MatrixToFloatV(m), one = MatrixToFloatV(MatrixIdentity());
@@ -142,9 +146,9 @@ const widget* top(const widget* w, Vector2 p) {
     const auto own = std::find_if(drawnwidgets.rbegin(), drawnwidgets.rend(),
                                   [w](const drawnwidget& d) { return d.w == w; });
     if (own == drawnwidgets.rend()) return nullptr;
-    const Vector2 at = own->moved ? Vector2Transform(p, own->toframe) : p;
+    const Vector2 at = own->moved ? input::apply(own->toframe, p) : p;
     for (auto d = drawnwidgets.rbegin(); d != drawnwidgets.rend(); ++d)
-        if (CheckCollisionPointRec(d->moved ? Vector2Transform(at, d->fromframe) : at, d->area)) return d->w;
+        if (CheckCollisionPointRec(d->moved ? input::apply(d->fromframe, at) : at, d->area)) return d->w;
     return nullptr;
 }
 
@@ -168,6 +172,20 @@ void move(focus& f, int32_t direction) {
 }
 
 }  // namespace
+
+// Rectangles in a clear colour cost a draw and show nothing: the default theme has many
+void fill(Rectangle r, Color c) {
+    if (c.a != 0) DrawRectangleRec(r, c);
+}
+
+void outline(Rectangle r, Color c) {
+    if (c.a != 0) DrawRectangleLinesEx(r, 1, c);
+}
+
+// A texture stretched over r
+void stretch(const Texture2D& t, Rectangle r, Color tint) {
+    DrawTexturePro(t, {0, 0, float(t.width), float(t.height)}, r, {0, 0}, 0, tint);
+}
 
 size_t codepoints(const std::string& s) {
     size_t n = 0, len = 0;
@@ -237,10 +255,16 @@ void focus::step() {
     if (current != nullptr && !current->enabled) current = nullptr;
 }
 
-void widget::boot() { ring().join(this); }
+void widget::boot() {
+    if (group == nullptr) group = focus::booting;
+    ring().join(this);
+    if (!holds(booted, this)) booted.push_back(this);
+}
 
 void widget::tick() {
     sealed = true;
+    notepresses();
+    if (!shownatinput() && !holds(hiddenatpress, this)) hiddenatpress.push_back(this);
     focus& f = ring();
     if (!f.members.empty() && f.members.front() == this) f.step();
     if (!shown() && f.current == this) f.current = nullptr;
@@ -248,13 +272,15 @@ void widget::tick() {
 
 void widget::exit() {
     ring().leave(this);
+    for (auto* v : {&booted, &disabledatpress, &hiddenatpress}) drop(*v, this);
     drawnwidgets.erase(std::remove_if(drawnwidgets.begin(), drawnwidgets.end(),
                                       [this](const drawnwidget& d) { return d.w == this; }),
                        drawnwidgets.end());
 }
 
 bool widget::takes(Vector2 p) const {
-    return enabled && CheckCollisionPointRec(p, area()) && (drawnwidgets.empty() || top(this, p) == this);
+    return enabled && !holds(disabledatpress, this) && !holds(hiddenatpress, this) &&
+           CheckCollisionPointRec(p, area()) && (drawnwidgets.empty() || top(this, p) == this);
 }
 
 bool widget::showing() {
@@ -266,7 +292,8 @@ bool widget::showing() {
     if (enabled && drawable()) {
         const Matrix m = rlGetMatrixModelview();
         const bool moved = !identity(m);
-        drawnwidgets.push_back({this, area(), moved, m, moved ? MatrixInvert(m) : m});
+        const input::affine plane = input::planepart(m);
+        drawnwidgets.push_back({this, area(), moved, plane, moved ? input::inverse(plane) : plane});
     }
     return drawable();
 }
@@ -398,107 +425,6 @@ void checkbox::draw() {
     }
     const float gap = fs / 2;
     drawcontent({r.x + r.width + gap, r.y, area().width - r.width - gap, r.height}, dim(t.text));
-}
-
-void slider::settle() {
-    if (!std::isfinite(min)) min = 0;
-    if (!std::isfinite(max)) max = 1;
-    if (min > max) std::swap(min, max);
-    if (!std::isfinite(step) || step <= 0) step = 0;
-    if (!std::isfinite(value)) value = min;
-    double v = value < min ? min : value > max ? max : value;
-    if (step > 0) {
-        // In double, so a wide range does not overflow. The nearest step past max is max:
-        // a range that is no whole number of steps keeps its end, and a float step such
-        // as 0.1 that rounds past max on its last step still reaches it
-        const double lo = min, hi = max, st = step;
-        v = lo + std::round((v - lo) / st) * st;
-        if (v > hi) v = hi;
-    }
-    value = static_cast<float>(v);
-    if (value > max) value = max;
-}
-
-// The range in double: max - min overflows a float on the widest ranges
-double slider::range() const { return double(max) - double(min); }
-
-void slider::moveto(float x) {
-    value = size.x > 0 ? static_cast<float>(min + double(x - pos.x) / size.x * range()) : min;
-    settle();
-}
-
-void slider::boot() {
-    widget::boot();
-    images.upload(look().slider, look().handle);
-}
-
-void slider::exit() {
-    images.unload();
-    widget::exit();
-}
-
-void slider::tick() {
-    widget::tick();
-    changed = false;
-    settle();
-    const float before = value;
-    if (!enabled || !shown()) {
-        dragging = false;
-        return;
-    }
-    const input::events& e = input::current();
-    for (int32_t i = 0; i < e.buttoncount; i++) {
-        const input::buttonevent& b = e.buttons[i];
-        if (b.button != MOUSE_BUTTON_LEFT) continue;
-        if (b.down && takes(b.at)) {
-            dragging = true;
-            moveto(b.at.x);
-        } else if (!b.down && dragging) {
-            moveto(b.at.x);
-            dragging = false;
-        }
-    }
-    if (dragging) moveto(input::pointer().x);
-    if (focused() && !input::capturing()) {
-        const double inc = step > 0 ? step : range() / 100;
-        for (int32_t i = 0; i < e.keycount; i++) {
-            const input::keyevent& k = e.keys[i];
-            if (!editing(k)) continue;
-            if (k.key == KEY_LEFT || k.key == KEY_DOWN) value = static_cast<float>(value - inc);
-            if (k.key == KEY_RIGHT || k.key == KEY_UP) value = static_cast<float>(value + inc);
-            if (k.key == KEY_HOME) value = min;
-            if (k.key == KEY_END) value = max;
-            settle();
-        }
-    }
-    if (value != before) {
-        changed = true;
-        if (onchange) onchange(value);
-    }
-}
-
-void slider::draw() {
-    if (!showing()) return;
-    const orrery::theme& t = look();
-    const int32_t s = !enabled ? 0 : dragging ? 2 : hovered() || focused() ? 1 : 0;
-    const Rectangle r = bounds();
-    const auto fraction = static_cast<float>(max > min ? (double(value) - min) / range() : 0);
-    const float x = r.x + fraction * r.width;
-    const Texture2D &track = images.first, &knob = images.second;
-    if (track.id != 0) {
-        stretch(track, r, dim(t.tint));
-    } else {
-        fill(r, dim(t.textfieldbg));
-        fill({r.x, r.y, x - r.x, r.height}, dim(t.booleanbutton[s]));
-        outline(r, dim(t.border));
-    }
-    if (knob.id != 0) {
-        DrawTexture(knob, toint(x - float(knob.width) / 2), toint(r.y + (r.height - float(knob.height)) / 2),
-                    dim(t.tint));
-    } else {
-        const float w = r.height / 2 > 4 ? r.height / 2 : 4;
-        fill({x - w / 2, r.y, w, r.height}, dim(t.buttontext[s]));
-    }
 }
 
 void textinput::movecaret(size_t byte) {
