@@ -54,6 +54,10 @@ check actions 5,300=20,24,36 320,200=230,180,30
 check delve 5,5=28,24,36 240,124=255,255,255
 # The player at the centre of the 480 x 270 screen, grass round it
 check world 240,135=240,200,60 100,100=70,140,60
+# The physics example: its night sky, and the ground of its map
+check physics 5,5=32,40,56 5,497=70,160,70
+# Topple: its sky, the cliff, a crate of its tower
+check topple 5,500=70,120,60 700,500=110,90,70 760,410=200,150,80
 # What one run saves the next reads: the slider a quarter full (empty halfway), the box ticked
 check "settings --name Ada --volume 0.25 --mute --log" 5,5=30,30,40
 check "settings --log" 5,5=30,30,40 120,70=78,15,20 30,115=255,255,255

@@ -209,6 +209,20 @@ def main():
                                                          "imagewidth": 32, "imageheight": 8}],
         "layers": [{"type": "group", "layers": [{"type": "tilelayer", "name": "c", "chunks": [
             {"x": -2, "y": -1, "width": 2, "height": 1, "data": [1, 2]}]}]}]}).encode())
+    # The physics example's level, every shape an object can have, and the maps above
+    physics = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "physics")
+    corpus["physicsmaps"] = [open(os.path.join(physics, "level.tmx"), "rb").read()] + corpus["tilemap"]
+    corpus["physicsmaps"].append(
+        b'<map orientation="orthogonal" width="2" height="2" tilewidth="8" tileheight="8">'
+        b'<tileset firstgid="1" name="t" tilewidth="8" tileheight="8" tilecount="2" columns="2">'
+        b'<image source="t.png" width="16" height="8"/><tile id="0"><objectgroup><object id="1" x="1" y="1">'
+        b'<polygon points="0,0 6,0 0,6"/></object><object id="2" x="0" y="4" width="8" height="2"/></objectgroup>'
+        b'</tile></tileset><layer name="l" width="2" height="2"><data encoding="csv">1,2147483649,1610612737,0'
+        b'</data></layer><objectgroup name="o"><object id="3" x="4" y="4" width="6" height="3"><ellipse/></object>'
+        b'<object id="4" x="0" y="0" width="0" height="5"/><object id="5" x="2" y="2"><polygon points="0,0 5,0 5,0"/>'
+        b'</object><object id="6" x="2" y="9"><polyline points="0,0 3,1 3,1 7,0"/></object>'
+        b'<object id="7" x="1" y="1" rotation="45"><polygon points="0,0 9,0 9,9 4,2 0,9 -3,5 -2,1 -1,0.5 0,0.2"/></object>'
+        b'</objectgroup></map>')
     for _ in range(8):
         corpus["textinput"].append(bytes(seeds.randrange(256) for _ in range(seeds.randrange(8, 96))))
         corpus["numbers"].append(bytes(seeds.randrange(256) for _ in range(120)))

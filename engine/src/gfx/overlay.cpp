@@ -98,7 +98,7 @@ double seconds(uint64_t counts) {
 // The figures, a line each, in a box sized to the widest
 void drawfigures(const overlay& o) {
     const overlay::figures& f = o.seen;
-    char lines[7][96];
+    char lines[8][96];
     (void)std::snprintf(lines[0], sizeof lines[0], "%.0f fps  %.0f tps  %llu dropped", f.fps, f.tps,
                         static_cast<unsigned long long>(f.dropped));
     (void)std::snprintf(lines[1], sizeof lines[1], "tick ms %.2f last %.2f mean %.2f worst",
@@ -124,14 +124,18 @@ void drawfigures(const overlay& o) {
                             static_cast<long long>(f.music));
     else
         (void)std::snprintf(lines[6], sizeof lines[6], "store not given");
+    // A part's own line last, where one has said something this frame
+    const int32_t count = o.extra[0] != '\0' ? 8 : 7;
+    (void)std::snprintf(lines[7], sizeof lines[7], "%s", o.extra);
     const int32_t size = std::max(o.fontsize, 1);
     const int32_t gap = std::max(size / 2, 1);
     int32_t wide = 0;
-    for (const char* l : lines) wide = std::max(wide, MeasureText(l, size));
+    for (int32_t i = 0; i < count; i++) wide = std::max(wide, MeasureText(lines[i], size));
     const float x = o.at.x, y = o.at.y;
-    DrawRectangleRec({x, y, static_cast<float>(wide + 2 * gap), static_cast<float>(7 * (size + gap) + gap)},
-                     o.backdrop);
-    for (int32_t i = 0; i < 7; i++)
+    DrawRectangleRec(
+        {x, y, static_cast<float>(wide + 2 * gap), static_cast<float>(count * (size + gap) + gap)},
+        o.backdrop);
+    for (int32_t i = 0; i < count; i++)
         DrawText(lines[i], static_cast<int32_t>(x) + gap, static_cast<int32_t>(y) + gap + i * (size + gap),
                  size, o.ink);
 }
