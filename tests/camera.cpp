@@ -1,6 +1,8 @@
 // The camera: pixels at known transforms with the HUD unmoved, the two spaces' round trip,
 // following, limits and shake, culling that never hides what shows, and widgets in the world
 #include <orrery/input>
+#include <orrery/loop>
+#include <orrery/program>
 #include <orrery/scenes/camera>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
@@ -234,6 +236,115 @@ TEST_F(cameras, acullediframeequalsonewithout) {
         culledsome += cam.culled > 0;
     }
     EXPECT_GE(culledsome, 5) << "the table culls something at most transforms";
+    UnloadTexture(texel);
+}
+
+// A sprite that places itself in its draw, as one drawn between ticks by hand is, starting out
+// of view: the camera culls it where it lands, not where it stood
+struct placedindraw : nodes::sprite {
+    Vector2 at{0, 0};
+    using sprite::sprite;
+    void draw() override {
+        pos = at;
+        sprite::draw();
+    }
+};
+
+TEST_F(cameras, cullsaspritewhereitisdrawnthisframe) {
+    Image im = GenImageColor(1, 1, RED);
+    Texture2D texel = LoadTextureFromImage(im);
+    UnloadImage(im);
+    placedindraw follower(&texel, -1000, -1000, 10, 10);
+    follower.at = {50, 40};
+    nodes::group inner;
+    inner.nodes = {&follower};
+    for (const bool grouped : {false, true}) {
+        nodes::camera cam;
+        lookat(cam, {0, 0}, {0, 0}, 1, 0);
+        cam.nodes = {grouped ? static_cast<nodes::node*>(&inner) : &follower};
+        orrery::scene s;
+        s.nodes = {&cam};
+        follower.pos = {-1000, -1000};
+        follower.at = {50, 40};
+        for (int i = 0; i < 3; i++) {
+            const frame f = render(s);
+            EXPECT_EQ(f.bounds(RED), (Rectangle{50, 40, 10, 10}))
+                << "frame " << i << (grouped ? ", in a group" : "");
+            EXPECT_EQ(cam.culled, 0) << (grouped ? "in a group" : "");
+        }
+        follower.at = {-500, 40};
+        const frame gone = render(s);
+        EXPECT_EQ(gone.count(RED), 0);
+        if (!grouped) {
+            EXPECT_EQ(cam.culled, 1) << "out of view where it lands: culled";
+        }
+    }
+    UnloadTexture(texel);
+}
+
+// A program of one scene at 60 ticks a second, drawn as often as the window lets it
+struct world60 : orrery::program {
+    const char* CONF() override { return "camera.tdf"; }
+    void boot() override {}
+};
+
+// At 240 frames a second and 60 ticks, a followed sprite moving two units a tick, with no dead
+// zone and no smoothing, stands still on screen in every frame while the world under it scrolls
+// in the frames between ticks too
+TEST_F(cameras, afollowedspritekeepsitsplacewhiletheworldscrollsbetweenticks) {
+    Image im = GenImageColor(1, 1, WHITE);
+    Texture2D texel = LoadTextureFromImage(im);
+    UnloadImage(im);
+    struct runner : nodes::sprite {
+        using sprite::sprite;
+        void tick() override {
+            sprite::tick();
+            pos.x += 2;
+        }
+    } hero(&texel, 100, 100, 10, 10);
+    hero.tint = RED;
+    // Posts every 40 units along the way, two units wide
+    std::vector<nodes::sprite> posts;
+    posts.reserve(200);
+    for (int i = 0; i < 200; i++) {
+        posts.emplace_back(&texel, float(i * 40), 60, 2, 20);
+        posts.back().tint = GREEN;
+    }
+    struct reader : nodes::node {
+        std::vector<std::pair<uint64_t, frame>> seen;
+        void boot() override {}
+        void tick() override {}
+        void draw() override { seen.emplace_back(orrery::program::running()->tickcount, grab()); }
+        void exit() override {}
+    } probe;
+    world60 app;
+    app.tickrate = 60;
+    auto* s = new orrery::scene;
+    nodes::camera cam;
+    lookat(cam, {0, 0}, {200, 150}, 1, 0);
+    cam.followed = &hero;
+    cam.aim = {5, 5};
+    for (auto& p : posts) cam.nodes.push_back(&p);
+    cam.nodes.push_back(&hero);
+    s->nodes = {&cam, &probe};
+    app.changescene(s);
+    SetTargetFPS(240);
+    // Frames drawn between ticks in which the posts moved since the frame before
+    int scrolled = 0;
+    const double deadline = GetTime() + 20;
+    while (scrolled < 12 && GetTime() < deadline) {
+        orrery::frame(app);
+        if (probe.seen.size() < 2) continue;
+        const auto [lasttick, last] = std::move(probe.seen.front());
+        probe.seen.erase(probe.seen.begin());
+        const auto& [tick, now] = probe.seen.front();
+        if (tick < 2) continue;  // The first ticks: the camera has not caught up yet
+        ASSERT_EQ(now.bounds(RED), (Rectangle{197, 145, 10, 10})) << "at tick " << tick;
+        if (tick == lasttick && now.bounds(GREEN).x != last.bounds(GREEN).x) scrolled++;
+    }
+    SetTargetFPS(0);
+    EXPECT_GE(scrolled, 12) << "the world scrolls in frames between ticks";
+    app.changescene(nullptr);
     UnloadTexture(texel);
 }
 

@@ -103,6 +103,8 @@ const orrery::counterrate orrery::CPUCLOCK;
 orrery::program::~program() {
     delete currentscene;
     for (scene* s : retired) delete s;
+    // Nodes ask running() in every frame: a program gone must not be found there
+    if (current == this) current = nullptr;
 }
 
 // In one sweep, the busy ones kept in order: each retired scene costs the same however

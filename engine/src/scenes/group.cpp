@@ -40,7 +40,7 @@ void group::exit() {
 void group::drawnodes() {
     pass([](node* n) {
         n->draw();
-        FRAME.drawn++;
+        if (!tookculled()) FRAME.drawn++;
     });
 }
 
@@ -48,6 +48,8 @@ std::optional<Rectangle> group::extent() const {
     std::optional<Rectangle> all;
     for (const node* n : nodes) {
         if (n == &PLACE) continue;
+        // One that culls itself in its draw may land elsewhere than it stands: always drawn
+        if (n->cullsitself()) return std::nullopt;
         const std::optional<Rectangle> e = n->extent();
         if (!e) return std::nullopt;
         if (!all) {
