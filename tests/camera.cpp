@@ -348,6 +348,51 @@ TEST_F(cameras, afollowedspritekeepsitsplacewhiletheworldscrollsbetweenticks) {
     UnloadTexture(texel);
 }
 
+// A sound's pan and volume from where its world point shows on the 400 by 300 screen
+TEST(hearing, pansbywhereitshowsandfadesoutofview) {
+    nodes::camera c;
+    lookat(c, {1000, 0}, {200, 150}, 2, 0);  // World x 900 to 1100 across the screen
+    const struct {
+        Vector2 world;
+        float reach, pan, volume;
+    } cases[] = {
+        {{1000, 0}, -1, 0, 1},        // The middle
+        {{900, 0}, -1, -1, 1},        // The left edge
+        {{1050, 0}, -1, 0.5f, 1},     // Three quarters across
+        {{1150, 0}, -1, 1, 0.5f},     // 100 screen pixels right of the view, of a reach of 200
+        {{1200, 0}, -1, 1, 0},        // At the reach
+        {{1000, 100}, 100, 0, 0.5f},  // 50 pixels below, of a reach of 100
+        {{1101, 0}, 0, 1, 0},         // No reach: silent once out of view
+    };
+    for (const auto& k : cases) {
+        const nodes::camera::hearing h = c.heard(k.world, k.reach);
+        EXPECT_FLOAT_EQ(h.pan, k.pan) << k.world.x << ", " << k.world.y;
+        EXPECT_FLOAT_EQ(h.volume, k.volume) << k.world.x << ", " << k.world.y;
+    }
+    const nodes::camera::hearing nan = c.heard({NAN, 0});
+    EXPECT_EQ(nan.volume, 0) << "a point without a value is not heard";
+}
+
+// A point of the game's own rules is followed as a node is, aim and dead zone alike
+TEST(follow, followsapoint) {
+    Vector2 player{100, 20};
+    nodes::camera c;
+    lookat(c, {0, 0}, {200, 150}, 1, 0);
+    c.followpoint = &player;
+    c.aim = {4, 4};
+    c.tick();
+    EXPECT_EQ(c.target.x, 104);
+    EXPECT_EQ(c.target.y, 24);
+    c.deadzone = {40, 20};
+    player = {150, 20};
+    c.tick();
+    EXPECT_EQ(c.target.x, 134) << "out of the dead zone by 30";
+    nodes::colored node(BLANK, 0, 0, 0, 0);
+    c.followed = &node;
+    c.tick();
+    EXPECT_EQ(c.target.x, 134) << "the point, when set, before a node";
+}
+
 TEST(follow, movesoutofthedeadzonesmoothlyandstayswithinlimits) {
     nodes::colored player(BLANK, 100, 0, 0, 0);
     nodes::camera c;

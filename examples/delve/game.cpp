@@ -135,7 +135,7 @@ struct match {
         sparks.burst(count);
     }
     // Where a sound at a world point is panned: by where it shows on the screen
-    float pan(Vector2 world) const { return std::clamp(cam.toscreen(world).x / WIDTH * 2 - 1, -1.0f, 1.0f); }
+    float pan(Vector2 world) const { return cam.heard(world).pan; }
 };
 
 // The level's gems and hearts not taken yet

@@ -194,6 +194,25 @@ Rectangle camera::visible() const {
 
 Vector2 camera::pointer() const { return toworld(input::screenpointer()); }
 
+camera::hearing camera::heard(Vector2 world, float reach) const {
+    const Vector2 s = size(), at = toscreen(world);
+    if (!(s.x > 0 && s.y > 0) || !std::isfinite(at.x) || !std::isfinite(at.y)) return {0, 0};
+    const float pan = std::clamp(at.x / s.x * 2 - 1, -1.0f, 1.0f);
+    // How far out of view, screen pixels, along the farther axis
+    const float outx = at.x < 0 ? -at.x : at.x > s.x ? at.x - s.x : 0;
+    const float outy = at.y < 0 ? -at.y : at.y > s.y ? at.y - s.y : 0;
+    const float out = std::max(outx, outy);
+    const float fade = reach < 0 ? s.x / 2 : reach;
+    if (out == 0) return {pan, 1};
+    if (!(fade > 0) || out >= fade) return {pan, 0};
+    return {pan, 1 - out / fade};
+}
+
+void camera::play(effect* fx, Vector2 world, float pitch, float reach, int32_t bus) const {
+    const hearing h = heard(world, reach);
+    if (h.volume > 0) audio::play(fx, pitch, h.pan, bus, h.volume);
+}
+
 input::affine camera::inward() const { return inwardof(lens()); }
 
 input::affine camera::inwardof(const Camera2D& c) {
