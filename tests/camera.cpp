@@ -6,6 +6,7 @@
 #include <orrery/scenes/camera>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
+#include <orrery/scenes/scenery>
 #include <orrery/scenes/sprite>
 #include <orrery/scenes/widgets>
 
@@ -346,6 +347,100 @@ TEST_F(cameras, afollowedspritekeepsitsplacewhiletheworldscrollsbetweenticks) {
     EXPECT_GE(scrolled, 12) << "the world scrolls in frames between ticks";
     app.changescene(nullptr);
     UnloadTexture(texel);
+}
+
+// The same nodes as scenery and as a camera's own, at every transform: not one pixel apart, each
+// counted drawn or culled, none ticked; a steady frame takes no memory
+TEST_F(cameras, sceneryshowsthesamepixelsandticksnothing) {
+    Image im = GenImageColor(3, 2, Color{0, 200, 100, 255});
+    Texture2D texel = LoadTextureFromImage(im);
+    UnloadImage(im);
+    struct counted : nodes::colored {
+        int ticks = 0;
+        using colored::colored;
+        void tick() override { ticks++; }
+    };
+    std::vector<counted> boxes;
+    std::vector<nodes::sprite> sprites;
+    boxes.reserve(1000);
+    sprites.reserve(1000);
+    for (int i = 0; i < 1000; i++) {
+        const float x = float(i % 40) * 37.3f - 700, y = float(i / 40) * 29.7f - 300;
+        boxes.emplace_back(Color{uint8_t(i), uint8_t(255 - i / 4), 90, 255}, x, y, 3.4f + float(i % 7), 2.6f);
+        sprites.emplace_back(&texel, x + 11.5f, y + 13.25f, 5, 4);
+        sprites.back().rotation = float(i * 17 % 360);
+    }
+    boxes.emplace_back(BLUE255, -2000, -2000, 4000, 4000);   // Under all, over many cells
+    nodes::text label(nullptr, nullptr, 0, 0, 0, 0, 0, "");  // No extent: always drawn
+    for (const lenscase& l : LENSES) {
+        nodes::camera plain, world;
+        nodes::scenery still;
+        lookat(plain, l.target, l.offset, l.zoom, l.rotation);
+        lookat(world, l.target, l.offset, l.zoom, l.rotation);
+        plain.nodes.push_back(&boxes.back());
+        still.nodes.push_back(&boxes.back());
+        for (size_t i = 0; i + 1 < boxes.size(); i++) {
+            plain.nodes.push_back(&boxes[i]);
+            plain.nodes.push_back(&sprites[i]);
+            still.nodes.push_back(&boxes[i]);
+            still.nodes.push_back(&sprites[i]);
+        }
+        world.nodes = {&still};
+        orrery::scene a, b;
+        a.nodes = {&plain};
+        b.nodes = {&world};
+        const frame want = render(a);
+        const int64_t culled = nodes::FRAME.culled;
+        const frame got = render(b);
+        EXPECT_EQ(want.pixels == got.pixels, true) << l.name;
+        EXPECT_EQ(nodes::FRAME.culled, culled) << l.name;
+        EXPECT_EQ(still.indexed(), 2001u);
+        b.tick();
+        const size_t before = allocations();
+        for (int i = 0; i < 3; i++) b.draw();
+        EXPECT_EQ(allocations(), before) << l.name << ": a steady frame";
+    }
+    for (const counted& c : boxes) EXPECT_EQ(c.ticks, 0);
+    UnloadTexture(texel);
+}
+
+// Under a camera a scenery node's draw may remove and add nodes of it: the removed is not drawn
+// again in that pass, the added comes at the end, and the next frame draws from the list as it is
+TEST_F(cameras, scenerykeepsthepassrules) {
+    struct remover : nodes::colored {
+        nodes::scenery* in = nullptr;
+        nodes::node *gone = nullptr, *added = nullptr;
+        using colored::colored;
+        void draw() override {
+            colored::draw();
+            if (gone != nullptr) in->remove(gone);
+            if (added != nullptr) in->add(added);
+            gone = added = nullptr;
+        }
+    };
+    nodes::colored later(GREEN, 50, 10, 10, 10), extra(BLUE255, 100, 10, 10, 10);
+    remover first(RED, 10, 10, 10, 10);
+    nodes::scenery still;
+    first.in = &still;
+    first.gone = &later;
+    first.added = &extra;
+    still.nodes = {&first, &later};
+    nodes::camera cam;
+    lookat(cam, {0, 0}, {0, 0}, 1, 0);
+    cam.nodes = {&still};
+    orrery::scene s;
+    s.nodes = {&cam};
+    frame f = render(s);
+    EXPECT_EQ(f.count(GREEN), 0) << "removed during the pass, before its turn";
+    EXPECT_EQ(f.count(BLUE255), 0) << "added: at the end, after the pass";
+    EXPECT_EQ(still.nodes, (std::list<nodes::node*>{&first, &extra}));
+    f = render(s);
+    EXPECT_EQ(f.count(BLUE255), 100);
+    EXPECT_EQ(f.count(GREEN), 0);
+    extra.pos = {200, 10};
+    still.reindex();
+    f = render(s);
+    EXPECT_EQ(f.bounds(BLUE255), (Rectangle{200, 10, 10, 10})) << "moved, then reindexed";
 }
 
 // A sound's pan and volume from where its world point shows on the 400 by 300 screen
