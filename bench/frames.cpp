@@ -33,6 +33,16 @@
 
 crier::ErrorLevel crier::level(0);
 
+#if __has_include(<orrery/render>)
+#include <orrery/render>
+#endif
+namespace orrery {
+// An older tree's windows always have raylib's depth buffer: there, asking changes nothing. Where
+// the engine has its own, that one is the better match and is taken
+template <typename = void>
+void windowdepth(bool) {}
+}  // namespace orrery
+
 namespace {
 
 constexpr int WIDTH = 800, HEIGHT = 450;
@@ -261,6 +271,7 @@ running start(const std::string& name) {
 #if __has_include(<orrery/scenes/batch>)
     if (base == "batchmarkengine") return batchmarkengine(n, false);
     if (base == "opaquebatchmarkengine") return batchmarkengine(n, true);
+    if (base == "depthbatchmarkengine") return batchmarkengine(n, false);
 #endif
 #if __has_include(<orrery/scenes/scenery>)
     if (base == "worldengine") return worldengine(n);
@@ -279,6 +290,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetTraceLogLevel(LOG_WARNING);
+    // Raw raylib's cases in raylib's own window, a depth buffer with it, and the engine's asked
+    // to have one; the engine's others in its own
+    const std::string name = argv[1];
+    orrery::windowdepth(name.find("raw") != std::string::npos || name.rfind("depth", 0) == 0);
     InitWindow(WIDTH, HEIGHT, "orrery frames");
     SetTargetFPS(0);
     running r = start(argv[1]);
