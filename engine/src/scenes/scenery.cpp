@@ -1,8 +1,10 @@
 // orrery: scenery's grid over its nodes' extents, and its draw of the cells a view covers
 #include <orrery/scenes/scenery>
 
-#include <algorithm>  // Required for: std::sort(), std::fill(), std::min(), std::max()
-#include <cmath>      // Required for: std::floor(), std::sqrt(), std::isfinite()
+#include <algorithm>  // Required for: std::sort(), std::fill(), std::copy_if(), std::min(), std::max()
+#include <cmath>      // Required for: std::floor(), std::sqrt()
+#include <cstdint>    // Required for: UINT32_MAX
+#include <iterator>   // Required for: std::back_inserter()
 
 namespace orrery::nodes {
 
@@ -29,8 +31,8 @@ void scenery::cellsof(const Rectangle& r, int32_t& x0, int32_t& y0, int32_t& x1,
 void scenery::build() {
     order.clear();
     always.clear();
-    for (node* n : nodes)
-        if (n != &PLACE) order.push_back(n);
+    std::copy_if(nodes.begin(), nodes.end(), std::back_inserter(order),
+                 [](const node* n) { return n != &PLACE; });
     boxes.assign(order.size(), Rectangle{NAN, NAN, NAN, NAN});
     unbounded = false;
     size_t boxed = 0;
@@ -113,10 +115,12 @@ void scenery::drawnodes() {
     if (view == nullptr) {
         for (size_t i = 0; i < order.size(); i++) hits.push_back(uint32_t(i));
     } else {
-        if (++query == 0) {
+        // Round to the start: no node may still hold the new count
+        if (query == UINT32_MAX) {
             std::fill(seen.begin(), seen.end(), 0);
-            query = 1;
+            query = 0;
         }
+        query++;
         int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
         if (columns > 0 && hasvalue(*view)) cellsof(*view, x0, y0, x1, y1);
         for (int32_t y = y0; y <= y1; y++) {
