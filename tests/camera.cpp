@@ -276,9 +276,7 @@ TEST_F(cameras, cullsaspritewhereitisdrawnthisframe) {
         follower.at = {-500, 40};
         const frame gone = render(s);
         EXPECT_EQ(gone.count(RED), 0);
-        if (!grouped) {
-            EXPECT_EQ(cam.culled, 1) << "out of view where it lands: culled";
-        }
+        EXPECT_EQ(cam.culled, 1) << "out of view where it lands: culled" << (grouped ? ", in a group" : "");
     }
     UnloadTexture(texel);
 }

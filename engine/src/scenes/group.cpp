@@ -38,18 +38,30 @@ void group::exit() {
 }
 
 void group::drawnodes() {
-    pass([](node* n) {
+    int32_t drew = 0, skipped = 0;
+    pass([&drew, &skipped](node* n) {
         n->draw();
-        if (!tookculled()) FRAME.drawn++;
+        if (tookculled()) {
+            skipped++;
+        } else {
+            drew++;
+            FRAME.drawn++;
+        }
     });
+    // Every node left itself out of view: so did the group, for the camera's count
+    if (drew == 0 && skipped > 0) culledself();
+}
+
+bool group::cullsitself() const {
+    for (const node* n : nodes)
+        if (n != &PLACE && n->cullsitself()) return true;
+    return false;
 }
 
 std::optional<Rectangle> group::extent() const {
     std::optional<Rectangle> all;
     for (const node* n : nodes) {
         if (n == &PLACE) continue;
-        // One that culls itself in its draw may land elsewhere than it stands: always drawn
-        if (n->cullsitself()) return std::nullopt;
         const std::optional<Rectangle> e = n->extent();
         if (!e) return std::nullopt;
         if (!all) {
