@@ -1,7 +1,7 @@
 // orrery: a group's passes, its extent, and the hidden state its widgets read
 #include <orrery/scenes/group>
 
-#include <algorithm>  // Required for: std::min(), std::max()
+#include <algorithm>  // Required for: std::any_of(), std::min(), std::max()
 #include <cstdint>    // Required for: int32_t
 
 namespace orrery::nodes {
@@ -53,9 +53,8 @@ void group::drawnodes() {
 }
 
 bool group::cullsitself() const {
-    for (const node* n : nodes)
-        if (n != &PLACE && n->cullsitself()) return true;
-    return false;
+    return std::any_of(nodes.begin(), nodes.end(),
+                       [](const node* n) { return n != &PLACE && n->cullsitself(); });
 }
 
 std::optional<Rectangle> group::extent() const {
