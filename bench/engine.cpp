@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <orrery/input>
 #include <orrery/program>
+#include <orrery/render>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/sprite>
@@ -23,8 +24,11 @@ namespace {
 
 constexpr int width = 640, height = 480;
 
+// raylib's own window, its depth and stencil buffer kept, for engine and raw cases alike: the raw
+// ones stand for a program on raylib alone, and the depth-less window is measured in orrery-frames
 void openwindow() {
     SetTraceLogLevel(LOG_WARNING);
+    orrery::windowdepth(true);
     InitWindow(width, height, "orrery bench");
     SetTargetFPS(0);  // no frame limit
 }

@@ -21,12 +21,27 @@
 #if __has_include(<orrery/scenes/batch>)  // An older tree has no batch node
 #include <orrery/scenes/batch>
 #endif
+#if __has_include(<orrery/scenes/scenery>)  // Nor scenery
+#include <cmath>
+#include <orrery/scenes/camera>
+#include <orrery/scenes/scenery>
+#endif
 
 #include "allocations.h"
 #include "game.h"
 #include "warm.h"
 
 crier::ErrorLevel crier::level(0);
+
+#if __has_include(<orrery/render>)
+#include <orrery/render>
+#endif
+namespace orrery {
+// An older tree's windows always have raylib's depth buffer: there, asking changes nothing. Where
+// the engine has its own, that one is the better match and is taken
+template <typename = void>
+void windowdepth(bool) {}
+}  // namespace orrery
 
 namespace {
 
@@ -120,6 +135,85 @@ running batchmarkengine(int n, bool opaque) {
 }
 #endif
 
+#if __has_include(<orrery/scenes/scenery>)
+// A world of n 8 by 8 sprites, spread a hundred windows wide for 100,000 and as thick for more,
+// so about 1% of 100,000 shows and the same number at any n; the view scrolls a pixel a frame
+constexpr float WORLDSIDE = 8;
+
+Vector2 worldsize(int n) {
+    const float k = 10 * std::sqrt(float(n) / 100000);
+    return {WIDTH * k, HEIGHT * k};
+}
+
+std::vector<Vector2> worldspread(int n) {
+    const Vector2 size = worldsize(n);
+    uint64_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return float(seed >> 40) / float(1 << 24);
+    };
+    std::vector<Vector2> at;
+    at.reserve(size_t(n));
+    for (int i = 0; i < n; i++) {
+        const float x = next() * (size.x - WORLDSIDE), y = next() * (size.y - WORLDSIDE);
+        at.push_back({x, y});
+    }
+    return at;
+}
+
+// The world's point the view shows at its centre in frame f
+Vector2 worldtarget(int n, int f) {
+    const Vector2 size = worldsize(n);
+    return {size.x / 2 + float(f % 400), size.y / 2 + float(f % 200) / 2};
+}
+
+Texture2D maketile() { return warmtexture(GenImageChecked(8, 8, 4, 4, {200, 80, 40, 255}, WHITE)); }
+
+// The world as scenery under a camera: a tick and a draw a frame
+running worldengine(int n) {
+    auto t = std::make_shared<Texture2D>(maketile());
+    auto sprites = std::make_shared<std::vector<orrery::nodes::sprite>>();
+    auto still = std::make_shared<orrery::nodes::scenery>();
+    auto cam = std::make_shared<orrery::nodes::camera>();
+    auto s = std::make_shared<orrery::scene>();
+    sprites->reserve(size_t(n));
+    for (const Vector2& p : worldspread(n))
+        still->nodes.push_back(&sprites->emplace_back(t.get(), p.x, p.y, WORLDSIDE, WORLDSIDE));
+    cam->offset = {WIDTH / 2.0f, HEIGHT / 2.0f};
+    cam->nodes = {still.get()};
+    s->nodes = {cam.get()};
+    auto frame = std::make_shared<int>(0);
+    return {[s, cam, n, frame] {
+                cam->target = worldtarget(n, (*frame)++);
+                s->tick();
+                s->draw();
+            },
+            [t, sprites, still, cam, s] { UnloadTexture(*t); }};
+}
+
+// The same world by hand: every sprite tested against the view's box, those in it drawn as a
+// sprite node draws itself
+running worldraw(int n) {
+    auto t = std::make_shared<Texture2D>(maketile());
+    auto at = std::make_shared<std::vector<Vector2>>(worldspread(n));
+    auto frame = std::make_shared<int>(0);
+    return {[t, at, n, frame] {
+                const Camera2D lens{{WIDTH / 2.0f, HEIGHT / 2.0f}, worldtarget(n, (*frame)++), 0, 1};
+                ClearBackground(BLANK);
+                BeginDrawing();
+                const Vector2 corner = GetScreenToWorld2D({0, 0}, lens);
+                const Rectangle view{corner.x, corner.y, float(WIDTH), float(HEIGHT)};
+                BeginMode2D(lens);
+                for (const Vector2& p : *at)
+                    if (CheckCollisionRecs(view, {p.x, p.y, WORLDSIDE, WORLDSIDE}))
+                        DrawTexturePro(*t, {0, 0, 8, 8}, {p.x + 4, p.y + 4, 8, 8}, {4, 4}, 0, WHITE);
+                EndMode2D();
+                EndDrawing();
+            },
+            [t] { UnloadTexture(*t); }};
+}
+#endif
+
 running emptyframeengine() {
     auto s = std::make_shared<orrery::scene>();
     return {[s] { s->draw(); }, [s] {}};
@@ -177,6 +271,11 @@ running start(const std::string& name) {
 #if __has_include(<orrery/scenes/batch>)
     if (base == "batchmarkengine") return batchmarkengine(n, false);
     if (base == "opaquebatchmarkengine") return batchmarkengine(n, true);
+    if (base == "depthbatchmarkengine") return batchmarkengine(n, false);
+#endif
+#if __has_include(<orrery/scenes/scenery>)
+    if (base == "worldengine") return worldengine(n);
+    if (base == "worldraw") return worldraw(n);
 #endif
     if (base == "textframeengine") return textframeengine();
     if (base == "breakoutframeengine") return breakoutframeengine();
@@ -191,6 +290,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     SetTraceLogLevel(LOG_WARNING);
+    // Raw raylib's cases in raylib's own window, a depth buffer with it, and the engine's asked
+    // to have one; the engine's others in its own
+    const std::string name = argv[1];
+    orrery::windowdepth(name.find("raw") != std::string::npos || name.rfind("depth", 0) == 0);
     InitWindow(WIDTH, HEIGHT, "orrery frames");
     SetTargetFPS(0);
     running r = start(argv[1]);

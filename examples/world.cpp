@@ -1,12 +1,12 @@
-// orrery example: world - a map bigger than the window: 128 x 128 tiles and 10,000 slimes
-// under a camera that follows the player, a HUD over it, a pause menu, all drawn at a fixed
-// 480 x 270 into a window that may be resized
+// orrery example: world - a map bigger than the window: 128 x 128 tiles held still as scenery
+// and 10,000 slimes under a camera that follows the player, all drawn between ticks, a HUD over
+// it, a pause menu, all drawn at a fixed 480 x 270 into a window that may be resized
 //
 //   arrow keys    move the player; the camera follows, inside the map's edges
 //   mouse wheel   zoom in and out
 //   P             pause and show the menu (its button resumes), or resume
 //   --log         a line "camera X Y zoom Z" whenever the camera moves, and one "drawn D
-//                 culled C" whenever the camera's counts change, "paused" and "resumed", and
+//                 culled C" whenever the frame's counts change, "paused" and "resumed", and
 //                 "click X Y" for each press, in the 480 x 270 screen's pixels
 //   --integer     whole-number scaling only
 //   --overlay     the debug overlay from the start, F3 to hide it and show it again, whatever
@@ -20,6 +20,7 @@
 #include <orrery/scenes/camera>
 #include <orrery/scenes/group>
 #include <orrery/scenes/scene>
+#include <orrery/scenes/scenery>
 #include <orrery/scenes/sprite>
 #include <orrery/scenes/widgets>
 #include <orrery/view>
@@ -71,6 +72,7 @@ struct slime : nodes::sprite {
     Vector2 velocity{0, 0};  // World units a tick
 
     void tick() override {
+        sprite::tick();  // Where it draws from, between this tick and the next
         pos.x += velocity.x;
         pos.y += velocity.y;
         if (pos.x < 0 || pos.x > WORLD - size.x) velocity.x = -velocity.x;
@@ -81,6 +83,7 @@ struct slime : nodes::sprite {
 // The player: the arrow keys move it, held
 struct player : nodes::sprite {
     void tick() override {
+        sprite::tick();
         const float step = SPEED * float(tickseconds);
         pos.x += step * float(int(input::down(KEY_RIGHT)) - int(input::down(KEY_LEFT)));
         pos.y += step * float(int(input::down(KEY_DOWN)) - int(input::down(KEY_UP)));
@@ -110,8 +113,10 @@ public:
         tiles.resize(size_t(TILES) * TILES);
         for (size_t i = 0; i < tiles.size(); i++) {
             tiles[i] = nodes::sprite(&tile, float(i % TILES) * TILE, float(i / TILES) * TILE);
-            cam.nodes.push_back(&tiles[i]);
+            ground.nodes.push_back(&tiles[i]);
         }
+        // The ground never moves: a frame draws the tiles in view, found in its grid
+        cam.nodes.push_back(&ground);
         orrery::random rng(1);
         slimes.resize(SLIMES);
         for (slime& sl : slimes) {
@@ -175,8 +180,9 @@ public:
     }
     void draw() override {
         s.draw();
-        // The counts of the frame just drawn, shown in the next
-        std::snprintf(line, sizeof line, "drawn %d culled %d", cam.drawn, cam.culled);
+        // The counts of the frame just drawn, shown in the next: the scenery's tiles among them
+        std::snprintf(line, sizeof line, "drawn %lld culled %lld", static_cast<long long>(nodes::FRAME.drawn),
+                      static_cast<long long>(nodes::FRAME.culled));
         counts.content = line;
         say(counts.content, lastcounts);
     }
@@ -190,6 +196,7 @@ public:
 private:
     Texture2D tile{}, green{}, hero{};
     std::vector<nodes::sprite> tiles;
+    nodes::scenery ground;
     std::vector<slime> slimes;
     player me;
     nodes::camera cam;

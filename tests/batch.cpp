@@ -1,4 +1,6 @@
 // The batch node on real raylib: the pixels of a sprite node per sprite, culled against any view
+#include <orrery/loop>
+#include <orrery/program>
 #include <orrery/scenes/batch>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/sprite>
@@ -208,6 +210,89 @@ TEST_F(batches, leavesoutspriteswithoutvaluesandnotpositive) {
     b.texture = nullptr;
     draw({&b}, nullptr);
     EXPECT_EQ(b.drawn, 0u) << "no texture";
+}
+
+// A program at 60 ticks a second, drawn as often as the window lets it
+struct paced60 : orrery::program {
+    const char* CONF() override { return "batch.tdf"; }
+    void boot() override {}
+};
+
+// Moved four units a tick and drawn at 240 frames a second, a batch item and a sprite node glide:
+// each frame draws them between the tick's place and the one before, both at the same place, with
+// no mix() of the game's own; a new item, and one snapped, draw where they are
+TEST_F(batches, itemsandspritesdrawbetweenticks) {
+    Image im = GenImageColor(1, 1, WHITE);
+    Texture2D texel = LoadTextureFromImage(im);
+    UnloadImage(im);
+    struct mover : orrery::nodes::node {
+        orrery::nodes::batch* b;
+        orrery::nodes::sprite* s;
+        void boot() override {}
+        void tick() override {
+            b->sprites[0].pos.x += 4;
+            s->pos.x += 4;
+        }
+        void draw() override {}
+        void exit() override {}
+    };
+    orrery::nodes::batch items(&texel);
+    items.sprites.resize(1);
+    items.sprites[0].pos = {20, 20};
+    items.sprites[0].scale = {8, 8};
+    items.sprites[0].tint = RED;
+    orrery::nodes::sprite node(&texel, 20, 40, 8, 8);
+    node.tint = GREEN;
+    mover m;
+    m.b = &items;
+    m.s = &node;
+    struct reader : orrery::nodes::node {
+        std::vector<std::pair<float, frame>> seen;  // The item's place at the tick, the frame
+        orrery::nodes::batch* b = nullptr;
+        void boot() override {}
+        void tick() override {}
+        void draw() override { seen.emplace_back(b->sprites[0].pos.x, grab()); }
+        void exit() override {}
+    } probe;
+    probe.b = &items;
+    paced60 app;
+    app.tickrate = 60;
+    auto* s = new orrery::scene;
+    // The sprite and the batch before the node that moves them
+    s->nodes = {&items, &node, &m, &probe};
+    app.changescene(s);
+    SetTargetFPS(240);
+    int between = 0;
+    const double deadline = GetTime() + 20;
+    while (between < 6 && GetTime() < deadline) {
+        orrery::frame(app);
+        for (const auto& [x, f] : probe.seen) {
+            const Rectangle red = f.bounds(RED), green = f.bounds(GREEN);
+            if (x < 28) continue;  // Before two ticks it has no place to come from
+            ASSERT_GE(red.x, x - 4);
+            ASSERT_LE(red.x, x);
+            EXPECT_EQ(red.x, green.x) << "an item and a sprite node draw alike";
+            between += red.x > x - 4 && red.x < x;
+        }
+        probe.seen.clear();
+    }
+    EXPECT_GE(between, 6) << "frames drawn between the ticks' places";
+    // Snapped, and new: at pos at once
+    items.sprites[0].was = items.sprites[0].pos;
+    node.snap();
+    items.sprites.push_back(items.sprites[0]);
+    items.sprites[1].pos = {100, 100};
+    items.sprites[1].was = {NAN, NAN};
+    probe.seen.clear();
+    app.currentscene->draw();  // No tick between
+    ASSERT_EQ(probe.seen.size(), 1u);
+    const frame& f = probe.seen[0].second;
+    EXPECT_EQ(f.bounds(GREEN).x, node.pos.x);
+    EXPECT_EQ(f.countif([](Color c) { return samergb(c, RED); }), 128) << "both items whole";
+    EXPECT_TRUE(samergb(f.at(100, 100), RED));
+    SetTargetFPS(0);
+    app.changescene(nullptr);
+    UnloadTexture(texel);
 }
 
 TEST_F(batches, asteadyframeallocatesnothing) {

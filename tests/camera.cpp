@@ -1,9 +1,12 @@
 // The camera: pixels at known transforms with the HUD unmoved, the two spaces' round trip,
 // following, limits and shake, culling that never hides what shows, and widgets in the world
 #include <orrery/input>
+#include <orrery/loop>
+#include <orrery/program>
 #include <orrery/scenes/camera>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
+#include <orrery/scenes/scenery>
 #include <orrery/scenes/sprite>
 #include <orrery/scenes/widgets>
 
@@ -235,6 +238,252 @@ TEST_F(cameras, acullediframeequalsonewithout) {
     }
     EXPECT_GE(culledsome, 5) << "the table culls something at most transforms";
     UnloadTexture(texel);
+}
+
+// A sprite that places itself in its draw, as one drawn between ticks by hand is, starting out
+// of view: the camera culls it where it lands, not where it stood
+struct placedindraw : nodes::sprite {
+    Vector2 at{0, 0};
+    using sprite::sprite;
+    void draw() override {
+        pos = at;
+        sprite::draw();
+    }
+};
+
+TEST_F(cameras, cullsaspritewhereitisdrawnthisframe) {
+    Image im = GenImageColor(1, 1, RED);
+    Texture2D texel = LoadTextureFromImage(im);
+    UnloadImage(im);
+    placedindraw follower(&texel, -1000, -1000, 10, 10);
+    follower.at = {50, 40};
+    nodes::group inner;
+    inner.nodes = {&follower};
+    for (const bool grouped : {false, true}) {
+        nodes::camera cam;
+        lookat(cam, {0, 0}, {0, 0}, 1, 0);
+        cam.nodes = {grouped ? static_cast<nodes::node*>(&inner) : &follower};
+        orrery::scene s;
+        s.nodes = {&cam};
+        follower.pos = {-1000, -1000};
+        follower.at = {50, 40};
+        for (int i = 0; i < 3; i++) {
+            const frame f = render(s);
+            EXPECT_EQ(f.bounds(RED), (Rectangle{50, 40, 10, 10}))
+                << "frame " << i << (grouped ? ", in a group" : "");
+            EXPECT_EQ(cam.culled, 0) << (grouped ? "in a group" : "");
+        }
+        follower.at = {-500, 40};
+        const frame gone = render(s);
+        EXPECT_EQ(gone.count(RED), 0);
+        EXPECT_EQ(cam.culled, 1) << "out of view where it lands: culled" << (grouped ? ", in a group" : "");
+    }
+    UnloadTexture(texel);
+}
+
+// A program of one scene at 60 ticks a second, drawn as often as the window lets it
+struct world60 : orrery::program {
+    const char* CONF() override { return "camera.tdf"; }
+    void boot() override {}
+};
+
+// At 240 frames a second and 60 ticks, a followed sprite moving two units a tick, with no dead
+// zone and no smoothing, stands still on screen in every frame while the world under it scrolls
+// in the frames between ticks too
+TEST_F(cameras, afollowedspritekeepsitsplacewhiletheworldscrollsbetweenticks) {
+    Image im = GenImageColor(1, 1, WHITE);
+    Texture2D texel = LoadTextureFromImage(im);
+    UnloadImage(im);
+    struct runner : nodes::sprite {
+        using sprite::sprite;
+        void tick() override {
+            sprite::tick();
+            pos.x += 2;
+        }
+    } hero(&texel, 100, 100, 10, 10);
+    hero.tint = RED;
+    // Posts every 40 units along the way, two units wide
+    std::vector<nodes::sprite> posts;
+    posts.reserve(200);
+    for (int i = 0; i < 200; i++) {
+        posts.emplace_back(&texel, float(i * 40), 60, 2, 20);
+        posts.back().tint = GREEN;
+    }
+    struct reader : nodes::node {
+        std::vector<std::pair<uint64_t, frame>> seen;
+        void boot() override {}
+        void tick() override {}
+        void draw() override { seen.emplace_back(orrery::program::running()->tickcount, grab()); }
+        void exit() override {}
+    } probe;
+    world60 app;
+    app.tickrate = 60;
+    auto* s = new orrery::scene;
+    nodes::camera cam;
+    lookat(cam, {0, 0}, {200, 150}, 1, 0);
+    cam.followed = &hero;
+    cam.aim = {5, 5};
+    for (auto& p : posts) cam.nodes.push_back(&p);
+    cam.nodes.push_back(&hero);
+    s->nodes = {&cam, &probe};
+    app.changescene(s);
+    SetTargetFPS(240);
+    // Frames drawn between ticks in which the posts moved since the frame before
+    int scrolled = 0;
+    const double deadline = GetTime() + 20;
+    while (scrolled < 12 && GetTime() < deadline) {
+        orrery::frame(app);
+        if (probe.seen.size() < 2) continue;
+        const auto [lasttick, last] = std::move(probe.seen.front());
+        probe.seen.erase(probe.seen.begin());
+        const auto& [tick, now] = probe.seen.front();
+        if (tick < 2) continue;  // The first ticks: the camera has not caught up yet
+        ASSERT_EQ(now.bounds(RED), (Rectangle{197, 145, 10, 10})) << "at tick " << tick;
+        if (tick == lasttick && now.bounds(GREEN).x != last.bounds(GREEN).x) scrolled++;
+    }
+    SetTargetFPS(0);
+    EXPECT_GE(scrolled, 12) << "the world scrolls in frames between ticks";
+    app.changescene(nullptr);
+    UnloadTexture(texel);
+}
+
+// The same nodes as scenery and as a camera's own, at every transform: not one pixel apart, each
+// counted drawn or culled, none ticked; a steady frame takes no memory
+TEST_F(cameras, sceneryshowsthesamepixelsandticksnothing) {
+    Image im = GenImageColor(3, 2, Color{0, 200, 100, 255});
+    Texture2D texel = LoadTextureFromImage(im);
+    UnloadImage(im);
+    struct counted : nodes::colored {
+        int ticks = 0;
+        using colored::colored;
+        void tick() override { ticks++; }
+    };
+    std::vector<counted> boxes;
+    std::vector<nodes::sprite> sprites;
+    boxes.reserve(1000);
+    sprites.reserve(1000);
+    for (int i = 0; i < 1000; i++) {
+        const float x = float(i % 40) * 37.3f - 700, y = float(i / 40) * 29.7f - 300;
+        boxes.emplace_back(Color{uint8_t(i), uint8_t(255 - i / 4), 90, 255}, x, y, 3.4f + float(i % 7), 2.6f);
+        sprites.emplace_back(&texel, x + 11.5f, y + 13.25f, 5, 4);
+        sprites.back().rotation = float(i * 17 % 360);
+    }
+    boxes.emplace_back(BLUE255, -2000, -2000, 4000, 4000);   // Under all, over many cells
+    nodes::text label(nullptr, nullptr, 0, 0, 0, 0, 0, "");  // No extent: always drawn
+    for (const lenscase& l : LENSES) {
+        nodes::camera plain, world;
+        nodes::scenery still;
+        lookat(plain, l.target, l.offset, l.zoom, l.rotation);
+        lookat(world, l.target, l.offset, l.zoom, l.rotation);
+        plain.nodes.push_back(&boxes.back());
+        still.nodes.push_back(&boxes.back());
+        for (size_t i = 0; i + 1 < boxes.size(); i++) {
+            plain.nodes.push_back(&boxes[i]);
+            plain.nodes.push_back(&sprites[i]);
+            still.nodes.push_back(&boxes[i]);
+            still.nodes.push_back(&sprites[i]);
+        }
+        world.nodes = {&still};
+        orrery::scene a, b;
+        a.nodes = {&plain};
+        b.nodes = {&world};
+        const frame want = render(a);
+        const int64_t culled = nodes::FRAME.culled;
+        const frame got = render(b);
+        EXPECT_EQ(want.pixels == got.pixels, true) << l.name;
+        EXPECT_EQ(nodes::FRAME.culled, culled) << l.name;
+        EXPECT_EQ(still.indexed(), 2001u);
+        b.tick();
+        const size_t before = allocations();
+        for (int i = 0; i < 3; i++) b.draw();
+        EXPECT_EQ(allocations(), before) << l.name << ": a steady frame";
+    }
+    for (const counted& c : boxes) EXPECT_EQ(c.ticks, 0);
+    UnloadTexture(texel);
+}
+
+// Under a camera a scenery node's draw may remove and add nodes of it: the removed is not drawn
+// again in that pass, the added comes at the end, and the next frame draws from the list as it is
+TEST_F(cameras, scenerykeepsthepassrules) {
+    struct remover : nodes::colored {
+        nodes::scenery* in = nullptr;
+        nodes::node *gone = nullptr, *added = nullptr;
+        using colored::colored;
+        void draw() override {
+            colored::draw();
+            if (gone != nullptr) in->remove(gone);
+            if (added != nullptr) in->add(added);
+            gone = added = nullptr;
+        }
+    };
+    nodes::colored later(GREEN, 50, 10, 10, 10), extra(BLUE255, 100, 10, 10, 10);
+    remover first(RED, 10, 10, 10, 10);
+    nodes::scenery still;
+    first.in = &still;
+    first.gone = &later;
+    first.added = &extra;
+    still.nodes = {&first, &later};
+    nodes::camera cam;
+    lookat(cam, {0, 0}, {0, 0}, 1, 0);
+    cam.nodes = {&still};
+    orrery::scene s;
+    s.nodes = {&cam};
+    frame f = render(s);
+    EXPECT_EQ(f.count(GREEN), 0) << "removed during the pass, before its turn";
+    EXPECT_EQ(f.count(BLUE255), 0) << "added: at the end, after the pass";
+    EXPECT_EQ(still.nodes, (std::list<nodes::node*>{&first, &extra}));
+    f = render(s);
+    EXPECT_EQ(f.count(BLUE255), 100);
+    EXPECT_EQ(f.count(GREEN), 0);
+    extra.pos = {200, 10};
+    still.reindex();
+    f = render(s);
+    EXPECT_EQ(f.bounds(BLUE255), (Rectangle{200, 10, 10, 10})) << "moved, then reindexed";
+}
+
+// A sound's pan and volume from where its world point shows on the 400 by 300 screen
+TEST(hearing, pansbywhereitshowsandfadesoutofview) {
+    nodes::camera c;
+    lookat(c, {1000, 0}, {200, 150}, 2, 0);  // World x 900 to 1100 across the screen
+    const struct {
+        Vector2 world;
+        float reach, pan, volume;
+    } cases[] = {
+        {{1000, 0}, -1, 0, 1},        // The middle
+        {{900, 0}, -1, -1, 1},        // The left edge
+        {{1050, 0}, -1, 0.5f, 1},     // Three quarters across
+        {{1150, 0}, -1, 1, 0.5f},     // 100 screen pixels right of the view, of a reach of 200
+        {{1200, 0}, -1, 1, 0},        // At the reach
+        {{1000, 100}, 100, 0, 0.5f},  // 50 pixels below, of a reach of 100
+        {{1101, 0}, 0, 1, 0},         // No reach: silent once out of view
+    };
+    for (const auto& k : cases) {
+        const nodes::camera::hearing h = c.heard(k.world, k.reach);
+        EXPECT_FLOAT_EQ(h.pan, k.pan) << k.world.x << ", " << k.world.y;
+        EXPECT_FLOAT_EQ(h.volume, k.volume) << k.world.x << ", " << k.world.y;
+    }
+    const nodes::camera::hearing nan = c.heard({NAN, 0});
+    EXPECT_EQ(nan.volume, 0) << "a point without a value is not heard";
+}
+
+// A point of the game's own rules is followed as a node is, aim and dead zone alike
+TEST(follow, followsapoint) {
+    Vector2 player{100, 20};
+    nodes::camera c;
+    lookat(c, {0, 0}, {200, 150}, 1, 0);
+    c.followpoint = &player;
+    c.aim = {4, 4};
+    c.tick();
+    EXPECT_EQ(c.target.x, 104);
+    EXPECT_EQ(c.target.y, 24);
+    c.deadzone = {40, 20};
+    player = {150, 20};
+    c.tick();
+    EXPECT_EQ(c.target.x, 134) << "out of the dead zone by 30";
+    nodes::colored node(BLANK, 0, 0, 0, 0);
+    c.followed = &node;
+    c.tick();
+    EXPECT_EQ(c.target.x, 134) << "the point, when set, before a node";
 }
 
 TEST(follow, movesoutofthedeadzonesmoothlyandstayswithinlimits) {

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The wall below draws with the depth test: this binary's window asks for a depth buffer
+const bool DEPTH = (orrery::windowdepth(true), true);
+
 using drawing = windowed;
 
 // A square wall across the view, z units in front of the camera, drawn with the depth

@@ -217,6 +217,32 @@ TEST_F(tweening, drawsbetweenticksandholdswhenpaused) {
     EXPECT_EQ(x, 50) << "held until the next tick";
 }
 
+// A node that ticks before the list starts a tween on a value the last draw left between two
+// ticks: it starts from the tick's value, as one started after the list's tick does; a cancel
+// there leaves the tick's value too
+TEST_F(tweening, atweenstartedinatickstartsfromthetickvalue) {
+    paced app;
+    app.tickrate = 2;  // A half second a tick: this test's steps take far less
+    list.blend.app = &app;
+    (void)app.dueticks();
+    for (const bool before : {true, false}) {
+        float x = 0;
+        tween t = list.to(x, 100, 1.0);
+        list.tick();
+        list.draw();
+        ASSERT_LT(x, 25) << "the draw leaves it between the ticks";
+        if (!before) list.tick();  // The list first: the tick's values are back
+        const float tickvalue = before ? 25 : 50;
+        EXPECT_TRUE(t.cancel());
+        EXPECT_EQ(x, tickvalue) << (before ? "before the list" : "after it");
+        list.to(x, 0, 0.5);
+        list.tick();
+        EXPECT_EQ(x, tickvalue / 2) << "halfway from the tick's value, "
+                                    << (before ? "before the list" : "after it");
+        list.clear();
+    }
+}
+
 // Starting, chaining, stepping and ending allocate nothing once the list is made
 TEST_F(tweening, asteadytickallocatesnothing) {
     float x = 0;

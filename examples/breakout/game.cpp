@@ -115,11 +115,6 @@ struct match {
 
     // How far between the last step and the next to draw: held at the last while paused
     float alpha() const { return paused ? 1.0f : static_cast<float>(app.tickalpha()); }
-    Vector2 ball() const {
-        const float a = alpha();
-        return {rules.lastball.x + (rules.ball.x - rules.lastball.x) * a,
-                rules.lastball.y + (rules.ball.y - rules.lastball.y) * a};
-    }
     float paddle() const { return rules.lastpaddle + (rules.paddle - rules.lastpaddle) * alpha(); }
 
     // The left and right actions while held; the pointer once it moves, until one is held again
@@ -173,21 +168,25 @@ struct paddle : view {
     }
 };
 
-// The coin of the sprites example's sheet, shrunk to the ball's size and drawn where the ball
-// is between steps
+// The coin of the sprites example's sheet, shrunk to the ball's size, placed at each step and
+// drawn between steps as every sprite is
 struct ball : ui::sprite {
     const match& m;
     ball(const match& on, const Texture2D* sheet) : m(on) {
         texture = sheet;
         source = COIN;
         size = {2 * on.rules.f.radius, 2 * on.rules.f.radius};
+        place();
     }
 
-    void draw() override {
-        const Vector2 at = m.ball();
-        pos = {at.x - size.x / 2, at.y - size.y / 2};
-        sprite::draw();
+    // After the referee's step: a ball served or lost lands where the rules put it, unseen on
+    // the way
+    void tick() override {
+        sprite::tick();
+        place();
+        if (m.rules.lastball.x == m.rules.ball.x && m.rules.lastball.y == m.rules.ball.y) snap();
     }
+    void place() { pos = {m.rules.ball.x - size.x / 2, m.rules.ball.y - size.y / 2}; }
 };
 
 // What answers the rules' events without taking part in them: sparks of the brick's colour where

@@ -52,8 +52,6 @@ enum sheetcell : int32_t { HERO, HEROSTEP, SLIME, SLIMESQUASH, GEMCELL, HEARTCEL
 
 Rectangle cell(int32_t at) { return {float(at) * CELL, 0, CELL, CELL}; }
 
-Vector2 lerp(Vector2 a, Vector2 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
-
 struct title : orrery::scene {
     ui::label name{LOOK, 0, 40, WIDTH, 50, "Delve", ui::CENTER};
     ui::button play{LOOK, 180, 110, 120, 28, "Play"};
@@ -107,10 +105,6 @@ struct match {
         sparks.size = {2, 4};
     }
 
-    // How far between the last step and the next to draw: held at the last while paused
-    float alpha() const { return paused ? 1.0f : static_cast<float>(app.tickalpha()); }
-    Vector2 at(const body& b) const { return lerp(b.last, b.pos, alpha()); }
-
     // The move actions as far as each is pushed; the pointer aims once it moves, until a
     // move action is pressed again
     controls player() {
@@ -141,7 +135,7 @@ struct match {
         sparks.burst(count);
     }
     // Where a sound at a world point is panned: by where it shows on the screen
-    float pan(Vector2 world) const { return std::clamp(cam.toscreen(world).x / WIDTH * 2 - 1, -1.0f, 1.0f); }
+    float pan(Vector2 world) const { return cam.heard(world).pan; }
 };
 
 // The level's gems and hearts not taken yet
@@ -167,20 +161,25 @@ struct slimes : ui::batch {
     const match& m;
     slimes(const match& on, const Texture2D* sheet) : batch(sheet), m(on) {
         sprites.resize(on.rules.slimes.size());
+        place();
     }
-    void draw() override {
+    // After the referee's step; the batch draws them between steps
+    void tick() override {
+        batch::tick();
+        place();
+    }
+    void place() {
         const float inset = (CELL - m.rules.t.slime) / 2;
         for (size_t i = 0; i < sprites.size(); i++) {
             const slime& s = m.rules.slimes[i];
             item& it = sprites[i];
-            const Vector2 at = m.at(s);
-            it.pos = {at.x - inset, at.y - inset};
+            it.pos = {s.pos.x - inset, s.pos.y - inset};
+            if (s.last.x == s.pos.x && s.last.y == s.pos.y) it.was = it.pos;  // Placed, not walked
             it.scale = s.alive ? Vector2{1, 1} : Vector2{0, 0};
             // Each breathes at its own beat
             it.source = cell((m.rules.ticks + i * 7) / SLIMEFRAME % 2 == 0 ? SLIME : SLIMESQUASH);
             it.flipx = s.velocity.x < 0;
         }
-        batch::draw();
     }
 };
 
@@ -189,16 +188,21 @@ struct bolts : ui::batch {
     bolts(const match& on, const Texture2D* sheet) : batch(sheet), m(on) {
         sprites.resize(MAXBOLTS);
         for (item& it : sprites) it.source = cell(BOLTCELL);
+        place();
     }
-    void draw() override {
+    void tick() override {
+        batch::tick();
+        place();
+    }
+    void place() {
         const float inset = (CELL - m.rules.t.bolt) / 2;
         for (int32_t i = 0; i < MAXBOLTS; i++) {
             const bolt& b = m.rules.bolts[i];
-            const Vector2 at = m.at(b);
-            sprites[size_t(i)].pos = {at.x - inset, at.y - inset};
-            sprites[size_t(i)].scale = b.life > 0 ? Vector2{1, 1} : Vector2{0, 0};
+            item& it = sprites[size_t(i)];
+            it.pos = {b.pos.x - inset, b.pos.y - inset};
+            if (b.last.x == b.pos.x && b.last.y == b.pos.y) it.was = it.pos;  // Shot, not flown
+            it.scale = b.life > 0 ? Vector2{1, 1} : Vector2{0, 0};
         }
-        batch::draw();
     }
 };
 
@@ -209,11 +213,15 @@ struct hero : ui::sprite {
         texture = sheet;
         size = {CELL, CELL};
     }
-    void tick() override { pos = heroat(m.rules.hero.pos); }
+    // After the referee's step, drawn between steps; a respawn lands unseen on the way
+    void tick() override {
+        sprite::tick();
+        pos = heroat(m.rules.hero.pos);
+        if (m.rules.hero.last.x == m.rules.hero.pos.x && m.rules.hero.last.y == m.rules.hero.pos.y) snap();
+    }
     void draw() override {
         const simulation& r = m.rules;
         if (r.down > 0) return;
-        pos = heroat(m.at(r.hero));
         source = cell(m.moving && r.ticks / STEPFRAME % 2 == 1 ? HEROSTEP : HERO);
         flipx = r.facing.x < 0;
         tint = m.tint;

@@ -191,6 +191,8 @@ orrery::program::~program() {
     if (current == this) current = nullptr;
     delete currentscene;
     for (scene* s : retired) delete s;
+    // Nodes ask running() in every frame: a program gone must not be found there
+    if (current == this) current = nullptr;
 }
 
 void orrery::program::tick() {

@@ -208,9 +208,22 @@ void tweens::write(entry& e, const float* v) const {
     }
 }
 
+void tweens::ticked(const entry& e, float* v) const {
+    read(e, v);
+    if (!drawnover) return;
+    // Its draw left a value between two ticks: the tick's own is the latest tween's on it
+    const entry* owner = nullptr;
+    for (const entry& o : slots) {
+        if (o.value != e.value || o.what != e.what || (o.is != RUNNING && o.is != SETTLING)) continue;
+        if (owner == nullptr || o.order > owner->order) owner = &o;
+    }
+    if (owner != nullptr)
+        for (int k = 0; k < 4; k++) v[k] = owner->now[k];
+}
+
 void tweens::begin(entry& e) {
+    if (e.fromnow) ticked(e, e.from);  // While it waits, so that only those before it are read
     e.is = RUNNING;
-    if (e.fromnow) read(e, e.from);
     for (int k = 0; k < 4; k++) e.last[k] = e.now[k] = e.from[k];
     write(e, e.from);
     release({this, static_cast<uint32_t>(&e - slots.data()), e.serial}, WITH);
@@ -225,6 +238,12 @@ void tweens::release(tween on, startwhen when) {
 bool tweens::cancel(tween t) {
     entry* e = find(t);
     if (e == nullptr) return false;
+    // Where the last tick left it, not where a draw between ticks did
+    if (drawnover && e->is == RUNNING) {
+        float v[4];
+        ticked(*e, v);
+        write(*e, v);
+    }
     e->is = FREE;
     e->serial = 0;
     e->onend = nullptr;
@@ -252,6 +271,7 @@ void tweens::finish(uint32_t slot) {
 
 void tweens::tick() {
     blend.ticked();
+    drawnover = false;
     // Those that ended last tick are at their end and go; a chain's next, on the same value
     // perhaps, is written after them
     for (entry& e : slots) {
@@ -287,6 +307,7 @@ void tweens::tick() {
 
 void tweens::draw() {
     const float a = blend.alpha();
+    drawnover = true;
     float v[4];
     for (const state is : {SETTLING, RUNNING}) {
         for (entry& e : slots) {

@@ -7,6 +7,10 @@
 #if defined(__EMSCRIPTEN__)
 #include <GLES2/gl2.h>  // Required for: glClear()
 #endif
+#if defined(ORRERY_WINDOWHINTS)
+#include <GLFW/glfw3.h>  // Required for: glfwWindowHint(), GLFWwindow, GLFWmonitor
+#include <dlfcn.h>       // Required for: dlsym(), RTLD_NEXT
+#endif
 
 namespace {
 
@@ -156,6 +160,37 @@ void orrery::clearframe(Color c) {
     const Shader s = engineshader();
     if (s.id != 0) rlSetShader(s.id, s.locs);
 }
+
+namespace {
+bool depthwanted = false;
+}  // namespace
+
+void orrery::windowdepth(bool wanted) { depthwanted = wanted; }
+
+bool orrery::windowdepth() {
+#if defined(ORRERY_WINDOWHINTS)
+    return depthwanted;
+#else
+    return true;
+#endif
+}
+
+#if defined(ORRERY_WINDOWHINTS)
+// raylib's InitWindow() sets GLFW's default hints, 24 depth bits and 8 stencil bits among them,
+// then calls this through the dynamic linker, which finds the program's definition before its
+// own: the hints are set last here, and the window is opened by GLFW's own glfwCreateWindow()
+extern "C" GLFWwindow* glfwCreateWindow(int width, int height, const char* title, GLFWmonitor* monitor,
+                                        GLFWwindow* share) {
+    using create = GLFWwindow* (*)(int, int, const char*, GLFWmonitor*, GLFWwindow*);
+    static const auto real = reinterpret_cast<create>(dlsym(RTLD_NEXT, "glfwCreateWindow"));
+    if (real == nullptr) return nullptr;
+    if (!depthwanted) {
+        glfwWindowHint(GLFW_DEPTH_BITS, 0);
+        glfwWindowHint(GLFW_STENCIL_BITS, 0);
+    }
+    return real(width, height, title, monitor, share);
+}
+#endif
 
 void orrery::cleardepth() {
     // What is batched was drawn against the old depth

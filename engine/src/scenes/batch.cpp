@@ -4,9 +4,10 @@
 #include <raymath.h>  // Required for: MatrixMultiply()
 #include <rlgl.h>  // Required for: rlGetMatrixModelview(), rlLoadVertexBuffer(), rlDrawVertexArrayElements(), ...
 
-#include <cmath>         // Required for: sinf(), cosf(), std::isfinite()
-#include <cstdint>       // Required for: uint8_t, uint16_t
-#include <orrery/input>  // Required for: orrery::input::affine, orrery::input::then()
+#include <cmath>           // Required for: sinf(), cosf(), std::isfinite()
+#include <cstdint>         // Required for: uint8_t, uint16_t
+#include <orrery/input>    // Required for: orrery::input::affine, orrery::input::then()
+#include <orrery/program>  // Required for: orrery::program::running()
 #include <orrery/render>  // Required for: orrery::engineshader(), orrery::textureshader(), orrery::windowcount()
 #include <vector>         // Required for: std::vector
 
@@ -137,9 +138,18 @@ bool orrery::nodes::visibleworld(Rectangle& view) {
     return true;
 }
 
+void orrery::nodes::batch::tick() {
+    const program* p = program::running();
+    placedat = p != nullptr ? p->tickcount : 0;
+    for (item& s : sprites) s.was = s.pos;
+}
+
 void orrery::nodes::batch::draw() {
     drawn = 0;
     if (texture == nullptr || texture->id == 0 || sprites.empty()) return;
+    const program* p = program::running();
+    const bool gliding = p != nullptr && placedat != 0 && placedat == p->tickcount;
+    const float a = gliding ? nodes::between() : 1;
     Rectangle view{};
     const bool culled = visibleworld(view);
     // A pixel of room, so that rounding at the edge never drops a sprite that shows
@@ -154,11 +164,15 @@ void orrery::nodes::batch::draw() {
     for (const item& s : sprites) {
         Rectangle src = s.source.width == 0 || s.source.height == 0 ? whole : s.source;
         const float w = src.width * s.scale.x, h = src.height * s.scale.y;
-        if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(s.pos.x) ||
-            !std::isfinite(s.pos.y) || !std::isfinite(s.rotation))
+        Vector2 at = s.pos;
+        // An item new since the tick, without a place to come from, draws where it is
+        if (gliding && s.was.x == s.was.x && s.was.y == s.was.y)
+            at = {s.was.x + (s.pos.x - s.was.x) * a, s.was.y + (s.pos.y - s.was.y) * a};
+        if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(at.x) ||
+            !std::isfinite(at.y) || !std::isfinite(s.rotation))
             continue;
         const Vector2 pivot{s.origin.x * w, s.origin.y * h};
-        const float x = s.pos.x + pivot.x, y = s.pos.y + pivot.y;
+        const float x = at.x + pivot.x, y = at.y + pivot.y;
         Vector2 tl, tr, bl, br;
         if (s.rotation == 0) {
             const float x0 = x - pivot.x, y0 = y - pivot.y;

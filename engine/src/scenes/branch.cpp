@@ -1,5 +1,6 @@
 // orrery: the stack of passes under way, parking a pass while another over the same nodes runs
 // inside it (the counts of each frame's nodes are the frame's state, core/framestate.cpp)
+#include <orrery/program>  // Required for: orrery::program::running()
 #include <orrery/scenes/branch>
 
 namespace orrery::nodes {
@@ -27,6 +28,20 @@ passframe::~passframe() {
     branch::top = under;
     owner.innermost = outer;
     if (outer == nullptr) owner.settle();
+}
+
+float between() {
+    static const program* of = nullptr;
+    static uint64_t at = 0;  // The frame it was read for
+    static float alpha = 1;
+    const program* p = program::running();
+    if (p != of || FRAME.frame != at) {
+        of = p;
+        at = FRAME.frame;
+        // Unpaced, a tick a frame: nothing lies between
+        alpha = p != nullptr && p->tickrate > 0 ? static_cast<float>(p->tickalpha()) : 1;
+    }
+    return alpha;
 }
 
 bool replaced() { return branch::top != nullptr && branch::top->stopped; }

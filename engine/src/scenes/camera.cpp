@@ -3,7 +3,8 @@
 #include <raymath.h>  // Required for: MatrixToFloat()
 #include <rlgl.h>  // Required for: rlDrawRenderBatchActive(), rlGetMatrixModelview(), rlMultMatrixf(), rlLoadIdentity()
 
-#include <cmath>  // Required for: std::cos(), std::sin(), std::isfinite()
+#include <cmath>           // Required for: std::cos(), std::sin(), std::isfinite()
+#include <orrery/program>  // Required for: orrery::program::running()
 #include <orrery/scenes/camera>
 #include <orrery/view>
 
@@ -15,8 +16,12 @@ namespace {
 
 constexpr double RADIANS = 3.14159265358979323846 / 180;
 
-// What the screen shows, in the units the nodes being drawn now draw in (the frame's state)
+// What the screen shows, in the units the nodes being drawn now draw in (the frame's state):
+// the world's box of the camera drawing them, so a camera inside it culls against what is
+// really shown; null outside every camera
 const Rectangle*& showing = orrery::FRAMESTATE.cameraview;
+const Rectangle* cullbox = nullptr;  // showing while the camera drawing culls, else null
+bool selfculled = false;             // The draw just called left itself out
 
 // The bounding box of four points
 Rectangle box(const Vector2 (&p)[4]) {
@@ -48,6 +53,19 @@ float within(float at, float lo, float hi, float from, float to) {
 
 }  // namespace
 
+const Rectangle* cullview() { return cullbox; }
+
+void culledself() {
+    selfculled = true;
+    FRAME.culled++;
+}
+
+bool tookculled() {
+    const bool was = selfculled;
+    selfculled = false;
+    return was;
+}
+
 void camera::shake(float a, double seconds) {
     amplitude = std::isfinite(a) && a > 0 ? a : 0;
     shaken = shaking = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
@@ -58,9 +76,13 @@ void camera::tick() {
     if (paused) return;
     // The presses of this tick landed on the frame drawn last: they map through the camera
     // as it was then, before it follows and shakes on
-    const input::affine drawnwith = inward();
-    if (followed != nullptr) {
-        const Vector2 p{followed->pos.x + aim.x, followed->pos.y + aim.y};
+    const input::affine drawnwith = inwardof(drewwith ? *drewwith : lens());
+    const program* running = program::running();
+    lasttarget = target;
+    movedat = running != nullptr ? running->tickcount : 0;
+    if (followed != nullptr || followpoint != nullptr) {
+        const Vector2 at = followpoint != nullptr ? *followpoint : followed->pos;
+        const Vector2 p{at.x + aim.x, at.y + aim.y};
         const float hx = deadzone.x / 2, hy = deadzone.y / 2;
         Vector2 goal = target;
         if (p.x > goal.x + hx) goal.x = p.x - hx;
@@ -99,7 +121,10 @@ void camera::drawnodes() {
                         : Vector2{float(GetScreenWidth()), float(GetScreenHeight())};
     const Rectangle shows = showing != nullptr ? toworld(*showing) : visible();
     const Rectangle* outside = showing;
+    const Rectangle* outercull = cullbox;
     showing = &shows;
+    cullbox = culling ? &shows : nullptr;
+    drewwith = lens();
     // On top of what is there, not in place of it as BeginMode2D() does: the window's own
     // scale at a device pixel ratio of 2 stays, and a camera inside a camera composes
     rlDrawRenderBatchActive();
@@ -107,7 +132,7 @@ void camera::drawnodes() {
     rlMultMatrixf(MatrixToFloat(GetCameraMatrix2D(lens())));
     input::enter(inward());
     pass([this, &shows](node* n) {
-        if (culling) {
+        if (culling && !n->cullsitself()) {
             const std::optional<Rectangle> e = n->extent();
             if (e && !CheckCollisionRecs(*e, shows)) {
                 culled++;
@@ -115,19 +140,33 @@ void camera::drawnodes() {
                 return;
             }
         }
-        drawn++;
-        FRAME.drawn++;
         n->draw();
+        if (tookculled()) {
+            culled++;
+        } else {
+            drawn++;
+            FRAME.drawn++;
+        }
     });
     input::leave();
     showing = outside;
+    cullbox = outercull;
     rlDrawRenderBatchActive();
     rlLoadIdentity();
     rlMultMatrixf(MatrixToFloat(outer));
 }
 
+Vector2 camera::drawntarget() const {
+    const program* p = program::running();
+    const Vector2 now = held(target);
+    if (p == nullptr || movedat != p->tickcount || movedat == 0) return now;
+    const Vector2 last = held(lasttarget);
+    const float a = between();
+    return {last.x + (now.x - last.x) * a, last.y + (now.y - last.y) * a};
+}
+
 Camera2D camera::lens() const {
-    return {{offset.x + jolt.x, offset.y + jolt.y}, held(target), rotation, zoom};
+    return {{offset.x + jolt.x, offset.y + jolt.y}, drawntarget(), rotation, zoom};
 }
 
 Vector2 camera::toscreen(Vector2 world) const {
@@ -158,8 +197,28 @@ Rectangle camera::visible() const {
 
 Vector2 camera::pointer() const { return toworld(input::screenpointer()); }
 
-input::affine camera::inward() const {
-    const Camera2D c = lens();
+camera::hearing camera::heard(Vector2 world, float reach) const {
+    const Vector2 s = size(), at = toscreen(world);
+    if (!(s.x > 0 && s.y > 0) || !std::isfinite(at.x) || !std::isfinite(at.y)) return {0, 0};
+    const float pan = std::clamp(at.x / s.x * 2 - 1, -1.0f, 1.0f);
+    // How far out of view, screen pixels, along the farther axis
+    const float outx = at.x < 0 ? -at.x : at.x > s.x ? at.x - s.x : 0;
+    const float outy = at.y < 0 ? -at.y : at.y > s.y ? at.y - s.y : 0;
+    const float out = std::max(outx, outy);
+    const float fade = reach < 0 ? s.x / 2 : reach;
+    if (out == 0) return {pan, 1};
+    if (!(fade > 0) || out >= fade) return {pan, 0};
+    return {pan, 1 - out / fade};
+}
+
+void camera::play(effect* fx, Vector2 world, float pitch, float reach, int32_t bus) const {
+    const hearing h = heard(world, reach);
+    if (h.volume > 0) audio::play(fx, pitch, h.pan, bus, h.volume);
+}
+
+input::affine camera::inward() const { return inwardof(lens()); }
+
+input::affine camera::inwardof(const Camera2D& c) {
     const double a = double(c.rotation) * RADIANS, cs = std::cos(a), sn = std::sin(a);
     const double z = c.zoom;
     // The inverse of toscreen: turned back, then shrunk, about offset

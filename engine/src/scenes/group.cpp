@@ -1,7 +1,7 @@
 // orrery: a group's passes, its extent, and the hidden state its widgets read
 #include <orrery/scenes/group>
 
-#include <algorithm>     // Required for: std::min(), std::max(), std::find(), std::remove(), std::copy_if()
+#include <algorithm>     // Required for: std::any_of(), std::min(), std::max(), std::find(), std::remove(), std::copy_if()
 #include <cstdint>       // Required for: int32_t, uint64_t
 #include <iterator>      // Required for: std::back_inserter()
 #include <orrery/input>  // Required for: orrery::input::current()
@@ -73,10 +73,23 @@ void group::exit() {
 }
 
 void group::drawnodes() {
-    pass([](node* n) {
+    int32_t drew = 0, skipped = 0;
+    pass([&drew, &skipped](node* n) {
         n->draw();
-        FRAME.drawn++;
+        if (tookculled()) {
+            skipped++;
+        } else {
+            drew++;
+            FRAME.drawn++;
+        }
     });
+    // Every node left itself out of view: so did the group, for the camera's count
+    if (drew == 0 && skipped > 0) culledself();
+}
+
+bool group::cullsitself() const {
+    return std::any_of(nodes.begin(), nodes.end(),
+                       [](const node* n) { return n != &PLACE && n->cullsitself(); });
 }
 
 std::optional<Rectangle> group::extent() const {
