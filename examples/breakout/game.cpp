@@ -412,9 +412,7 @@ void game::boot() {
 
 // orrery::run frees what the store holds after this, before the window closes. What is kept
 // was saved by suspend(), just before
-void game::exit() {
-    currentscene->exit();
-}
+void game::exit() { currentscene->exit(); }
 
 void game::keep() {
     keptbest = best;

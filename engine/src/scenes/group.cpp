@@ -1,7 +1,7 @@
 // orrery: a group's passes, its extent, and the hidden state its widgets read
 #include <orrery/scenes/group>
 
-#include <algorithm>     // Required for: std::any_of(), std::min(), std::max(), std::find(), std::remove(), std::copy_if()
+#include <algorithm>     // Required for: std::any_of(), min(), max(), find(), remove(), copy_if()
 #include <cstdint>       // Required for: int32_t, uint64_t
 #include <iterator>      // Required for: std::back_inserter()
 #include <orrery/input>  // Required for: orrery::input::current()

@@ -209,8 +209,9 @@ struct painter {
 }  // namespace
 
 void nodes::tiled::tick() {
-    if (!(tickseconds > 0) || !std::isfinite(tickseconds)) return;
-    played += tickseconds;
+    const double t = tickseconds;
+    if (!(t > 0) || !std::isfinite(t)) return;
+    played += t;
 }
 
 void nodes::tiled::draw() {
