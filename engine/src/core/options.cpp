@@ -73,7 +73,8 @@ void orrery::capture::draw() {
     if (at == ATTICK && app->tickcount >= moment)
         app->ticklimit = replay::replaying() ? replay::length() : UINT64_MAX;
     if (!last && !ended) return;
-    if (ended && !app->quit) {
+    // A game that quits on the replay's last tick has played it all too
+    if (ended) {
         const double seconds = double(counter() - started) / double(int64_t(CPUCLOCK));
         (void)std::fprintf(stderr, "replay: %llu ticks in %.3f s, %ld frames drawn\n",
                            static_cast<unsigned long long>(replay::ticks()), seconds, drawn);
