@@ -9,6 +9,7 @@
 
 #include "gfx/overlay.h"
 
+#include <orrery/assets>
 #include <orrery/audio>
 #include <orrery/input>
 #include <orrery/loop>
@@ -17,6 +18,7 @@
 
 void orrery::frame(program& app) {
     program::current = &app;
+    assets::reloadchanged();  // Between frames: a file the game is drawing from never changes mid-frame
     overlaying::ticking(app);
     app.tick();
     overlaying::drawing(app);

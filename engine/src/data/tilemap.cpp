@@ -1115,9 +1115,11 @@ void tilemap::bind(assets& store) {
         });
         tiletextures.push_back(std::move(each));
     }
+    watchfiles(store);
 }
 
 void tilemap::unbind() {
+    assets::unwatch(this);
     for (const Texture2D& t : made) UnloadTexture(t);
     made.clear();
     textures.clear();
