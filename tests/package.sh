@@ -53,9 +53,19 @@ if grep -q '^CMAKE_TOOLCHAIN_FILE.*Emscripten' "$build/CMakeCache.txt"; then
     -DCMAKE_PREFIX_PATH="$roots" -DCMAKE_FIND_ROOT_PATH="$roots" >"$work/drift-web.log" 2>&1 &&
     cmake --build "$work/drift-web" >>"$work/drift-web.log" 2>&1 || { tail -n 30 "$work/drift-web.log"; fail "the game's page"; }
   # npm's cache has puppeteer-core from scripts/setup: no download of it when nothing changed
-  (cd "$work/drift-web" && npm install --save-dev --install-links --prefer-offline --no-audit --no-fund \
+  # --no-save: no path of this machine's install goes into a package.json the game would commit
+  (cd "$work/drift-web" && npm install --no-save --install-links --prefer-offline --no-audit --no-fund \
     "$work/prefix/share/orrery/web" >npm.log 2>&1 && npx orrery-webtest "$src/tests/package/cases.json") ||
     { tail -n 20 "$work/drift-web/npm.log"; fail "the game's page cases, through the installed harness"; }
+  ! grep -qs "$work" "$work/drift-web/package.json" || fail "npm wrote the install's path into package.json"
+
+  # A new game's page, built with the guide's web step, passing its own case (ctest in the web build)
+  (cd "$work" && "$work/prefix/bin/orrery-new" hop >/dev/null &&
+    emcmake cmake -S hop -B hop/web -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$roots" \
+      -DCMAKE_FIND_ROOT_PATH="$roots" >hop.log 2>&1 && cmake --build hop/web >>hop.log 2>&1 &&
+    cd hop && npm install --no-save --install-links --prefer-offline --no-audit --no-fund \
+      "$work/prefix/share/orrery/web" >>../hop.log 2>&1 && ctest --test-dir web --output-on-failure >>../hop.log 2>&1) ||
+    { tail -n 30 "$work/hop.log"; fail "the new game's page and its case"; }
   [ $failures -eq 0 ] && echo "package: all checks passed"
   exit $((failures > 0))
 fi

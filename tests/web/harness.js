@@ -83,7 +83,7 @@ const puppeteer = (() => {
     return require("puppeteer-core");
   } catch {
     console.error("harness: puppeteer-core is not installed here: scripts/setup installs it (npm ci in tests/web);" +
-      " a game installs orrery-webtest with npm install --install-links PREFIX/share/orrery/web");
+      " a game installs orrery-webtest with npm install --no-save --install-links PREFIX/share/orrery/web");
     process.exit(1);
   }
 })();

@@ -22,14 +22,11 @@ struct game : orrery::program {
     orrery::assets store;  // Every picture and sound, loaded once
     orrery::capture shot;  // The shared options' frames and screenshot: last in each scene
     orrery::random dice;   // Seeded from the command line, so a replay plays the same game
-    bool log = false;      // --log: what happens, a line each, on standard output
     int32_t best = 0;      // The most coins in a round since the game started
 
     explicit game(uint64_t seed) : dice(seed) {}
     const char* CONF() override { return "game"; }
     void boot() override;
-    // A line of the game's own log, when --log asked for it
-    void say(const char* format, ...) const;
 };
 
 orrery::scene* maketitle(game& app);

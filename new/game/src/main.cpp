@@ -1,5 +1,5 @@
 // The game's command line: the shared options every orrery program takes (--frames,
-// --screenshot, --seed, --record, --replay, ...) and its own --log
+// --screenshot, --seed, --record, --replay, --watch, --log ...), which a game's own join
 #include <crier/term>
 #include <orrery/options>
 
@@ -8,8 +8,7 @@
 crier::ErrorLevel crier::level(2);
 
 int main(int argc, char** argv) {
-    const orrery::options o = orrery::options::parse(argc, argv, {"--log"});
+    const orrery::options o = orrery::options::parse(argc, argv);
     game app(o.seed);
-    app.log = o.has("--log");
     return o.run(app, app.shot);
 }

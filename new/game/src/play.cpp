@@ -1,6 +1,7 @@
 // A round: the arrow keys move the player to the coins, each placed by the seeded dice;
 // Escape goes back to the title
 #include <orrery/input>
+#include <orrery/options>
 #include <orrery/scenes/nodes>
 
 #include "game.h"
@@ -22,12 +23,12 @@ struct round : orrery::nodes::node {
     void boot() override {
         player = app.store.texture("player.png");
         place();
-        app.say("play");
+        orrery::logline("play");
     }
     void tick() override {
         namespace input = orrery::input;
         if (input::pressed(KEY_ESCAPE)) {
-            app.say("coins %d", coins);
+            orrery::logline("coins %d", coins);
             if (coins > app.best) app.best = coins;
             app.changescene(maketitle(app));
             return;
@@ -41,7 +42,7 @@ struct round : orrery::nodes::node {
         const float dx = at.x + SIZE / 2 - coin.x, dy = at.y + SIZE / 2 - coin.y;
         if (dx * dx + dy * dy < SIZE * SIZE) {
             coins++;
-            app.say("coin %d", coins);
+            orrery::logline("coin %d", coins);
             place();
         }
     }

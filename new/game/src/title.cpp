@@ -1,5 +1,6 @@
 // The title: the game's name, Enter to play, Escape to quit
 #include <orrery/input>
+#include <orrery/options>
 #include <orrery/scenes/nodes>
 
 #include "game.h"
@@ -9,7 +10,7 @@ namespace {
 struct menu : orrery::nodes::node {
     game& app;
     explicit menu(game& a) : app(a) {}
-    void boot() override { app.say("title"); }
+    void boot() override { orrery::logline("title"); }
     void tick() override {
         if (orrery::input::pressed(KEY_ENTER)) app.changescene(makeplay(app));
         if (orrery::input::pressed(KEY_ESCAPE)) app.quit = true;
