@@ -8,10 +8,10 @@
 
 #include <algorithm>   // Required for: std::find(), std::min()
 #include <cerrno>      // Required for: errno, EEXIST, EINTR, EINVAL, ENOENT, ENOTDIR, ERANGE
-#include <cmath>       // Required for: std::isnan(), std::signbit()
+#include <cmath>       // Required for: std::isnan(), std::signbit(), std::isfinite()
 #include <crier/term>  // Required for: crier::warning(), crier::error()
 #include <cstdio>      // Required for: std::snprintf(), std::rename()
-#include <cstdlib>  // Required for: std::getenv(), std::strtoll(), std::strtoull(), std::strtod(), mkstemp()
+#include <cstdlib>  // Required for: std::getenv(), std::strtoll(), std::strtoull(), std::strtod(), std::strtof(), mkstemp()
 #include <cstring>  // Required for: std::strerror()
 #include <ctime>    // Required for: time(), time_t
 #include <utility>  // Required for: std::move()
@@ -264,9 +264,18 @@ bool unquote(std::string_view v, std::string& out) {
     return false;
 }
 
-// The shortest form strtod reads back as the same double
+// The shortest form strtod reads back as the same double. One that a float holds exactly came
+// from a float (a slider's), and is written in the float's shortest form: 0.3, not the
+// 0.30000001192092896 the float is as a double, read back as the same float
 std::string shortest(double d) {
     char text[40];
+    const auto single = static_cast<float>(d);
+    if (std::isfinite(d) && static_cast<double>(single) == d) {
+        for (int precision = 1; precision <= 9; precision++) {
+            (void)std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(single));
+            if (std::strtof(text, nullptr) == single) return text;
+        }
+    }
     for (int precision = 1; precision <= 17; precision++) {
         (void)std::snprintf(text, sizeof text, "%.*g", precision, d);
         if (std::strtod(text, nullptr) == d) break;
