@@ -28,7 +28,8 @@ std::string orrery::logto(const std::string& file) {
     return "";
 }
 
-void orrery::logline(const char* format, ...) {
+// printf's own convention, as crier's lines have it, so the compiler checks each format
+void orrery::logline(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
     std::FILE* current = gamelog();
     if (current == nullptr) return;
     va_list args;
