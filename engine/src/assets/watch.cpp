@@ -263,8 +263,10 @@ int32_t orrery::assets::reload() {
 }
 
 void orrery::assets::reloadchanged() {
-    // A copy: a reread makes a store of its own for a moment
-    for (assets* a : std::vector<assets*>(stores())) {
-        if (a->watcher != nullptr) a->reload();
+    // By index, allocating nothing a frame: a reread makes a store of its own for a moment,
+    // added at the end and gone again before the next one
+    const std::vector<assets*>& all = stores();
+    for (size_t i = 0; i < all.size(); i++) {
+        if (all[i]->watcher != nullptr) all[i]->reload();
     }
 }

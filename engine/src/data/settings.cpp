@@ -264,21 +264,22 @@ bool unquote(std::string_view v, std::string& out) {
     return false;
 }
 
-// The shortest form strtod reads back as the same double. One that a float holds exactly came
-// from a float (a slider's), and is written in the float's shortest form: 0.3, not the
-// 0.30000001192092896 the float is as a double, read back as the same float
+// The shortest form strtod reads back as the same double. A double that needs more digits
+// than any float does, yet that a float holds exactly, came from a float (a slider's): it is
+// written in the float's shortest form, 0.3 and not the 0.30000001192092896 the float is as a
+// double, and read back as the same float. Every other value comes back exactly
 std::string shortest(double d) {
     char text[40];
-    const auto single = static_cast<float>(d);
-    if (std::isfinite(d) && static_cast<double>(single) == d) {
-        for (int precision = 1; precision <= 9; precision++) {
-            (void)std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(single));
-            if (std::strtof(text, nullptr) == single) return text;
-        }
-    }
-    for (int precision = 1; precision <= 17; precision++) {
+    int precision = 1;
+    for (; precision <= 17; precision++) {
         (void)std::snprintf(text, sizeof text, "%.*g", precision, d);
         if (std::strtod(text, nullptr) == d) break;
+    }
+    const auto single = static_cast<float>(d);
+    if (precision <= 9 || !std::isfinite(d) || static_cast<double>(single) != d) return text;
+    for (precision = 1; precision <= 9; precision++) {
+        (void)std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(single));
+        if (std::strtof(text, nullptr) == single) break;
     }
     return text;
 }
