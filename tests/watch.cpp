@@ -13,6 +13,7 @@
 #include <string>
 
 #include "capture.h"
+#include "window.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct folder {
         dir = mkdtemp(name.data());
     }
     ~folder() {
-        for (const char* f : {"a.png", "b.png", "map.tmx", "level.tmx"})
+        for (const char* f : {"a.png", "b.png", "map.tmx", "level.tmx", "font.ttf"})
             (void)std::remove((dir + "/" + f).c_str());
         (void)rmdir(dir.c_str());
     }
@@ -37,6 +38,11 @@ struct folder {
         Image im = GenImageColor(w, h, RED);
         ExportImage(im, path.c_str());
         UnloadImage(im);
+        return path;
+    }
+    std::string copy(const char* name, const char* from) const {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << std::ifstream(from, std::ios::binary).rdbuf();
         return path;
     }
     std::string write(const char* name, const std::string& bytes) const {
@@ -177,6 +183,34 @@ TEST(watch, aboundmapisreadagainandabadonekeepstheold) {
     f.write("level.tmx", csv2);
     EXPECT_EQ(store.reload(), 0);
     EXPECT_EQ(level.width, 3);
+}
+
+// On the GPU: a texture and a font read again keep their handles and show the new file
+class gpu : public windowed {};
+
+TEST_F(gpu, atextureandafontarereadagaininplace) {
+    folder f;
+    orrery::assets store;
+    store.watch();
+    const Texture2D* t = store.texture(f.picture("a.png", 4, 4));
+    const Font* font = store.font(f.copy("font.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 20);
+    ASSERT_EQ(t->width, 4);
+    const float wide = MeasureTextEx(*font, "wide", 20, 0).x;
+    EXPECT_EQ(store.reload(), 0);
+    f.picture("a.png", 12, 3);
+    f.copy("font.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf");
+    EXPECT_EQ(store.reload(), 2);
+    EXPECT_EQ(t->width, 12);
+    EXPECT_EQ(t->height, 3);
+    EXPECT_LT(MeasureTextEx(*font, "wide", 20, 0).x, wide);  // The condensed face, through the same pointer
+    const unsigned int id = t->id;
+    f.write("a.png", "not a picture");
+    {
+        capturedstdout out;
+        EXPECT_EQ(store.reload(), 0);
+    }
+    EXPECT_EQ(t->id, id);
+    EXPECT_EQ(t->width, 12);
 }
 
 }  // namespace
