@@ -31,8 +31,9 @@ gem() { import -window "$id" -crop 1x1+376+76 -format '%[fx:int(255*r)],%[fx:int
 gemis() { [ "$(gem)" = "$1" ]; }
 gemdrawn() { local rgb; rgb=$(gem); [ -n "$rgb" ] && [ "$rgb" != "40,44,52" ]; }
 
-# Line-buffered, so each error line can be waited for as it comes
-launch "$work/sprites" stdbuf -oL "$work/game/example-sprites" --watch >"$work/out" 2>"$work/err" </dev/null
+# Line-buffered, so each error line can be waited for as it comes; stdbuf's preload comes
+# before a sanitized build's runtime, which is told that is as meant
+launch "$work/sprites" env ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" stdbuf -oL "$work/game/example-sprites" --watch >"$work/out" 2>"$work/err" </dev/null
 id=$(titledwindow "$pid" '^orrery: sprites$' 60)
 if [ -z "$id" ]; then
   fail "no window; the program said: $(tail -n 20 "$work/out" "$work/err")"
