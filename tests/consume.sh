@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A game of one's own (tests/package/) with orrery inside its build, as a game's repository
 # has it: add_subdirectory(orrery) or FetchContent pointed at this tree. Its build makes none
-# of orrery's tests, examples or benchmarks and needs none of their libraries; orrery's
+# of orrery's tests, examples or benchmarks and needs none of their libraries, nor builds the
+# tile maps' part the game does not link (from a fetch, ORRERY_TILEMAP=OFF: not even its
+# packages are looked for); orrery's
 # targets are all named orrery-...; the game's own target test-replay stands beside them; its
 # ctest runs its own tests alone, plain, sanitized and under memcheck, which pass with
 # nothing of the suite's settings; and its install installs the game alone.
@@ -15,13 +17,18 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 args=(-DDRIFT_ORRERY="$mode" -DORRERY_SOURCE="$src")
-[ "$mode" = fetch ] && args+=(-DFETCHCONTENT_SOURCE_DIR_ORRERY="$src")
+# From a fetch, the game (which reads no map) leaves the tile maps' part out altogether
+[ "$mode" = fetch ] && args+=(-DFETCHCONTENT_SOURCE_DIR_ORRERY="$src" -DORRERY_TILEMAP=OFF)
 log=$work/build.log
 cmake -S "$src/tests/package" -B "$work/build" -G "Unix Makefiles" "${args[@]}" >"$log" 2>&1 &&
   cmake --build "$work/build" -j 4 >>"$log" 2>&1 || { tail -n 40 "$log"; fail "the game's $mode build"; }
 
-# Only what the game needs was looked for
-for package in GTest benchmark X11; do
+# Only what the game needs was looked for, and built: the tile maps' part only if asked for,
+# and its library never, as the game links none
+packages="GTest benchmark X11"
+[ "$mode" = fetch ] && packages="$packages pugixml zstd"
+[ -z "$(find "$work/build" -name 'liborrery-tilemap*')" ] || fail "the tile maps' part was built, though the game links none"
+for package in $packages; do
   grep -q "^${package}_DIR:\|^${package}_INCLUDE_DIR:\|^${package}_X11_INCLUDE_PATH:" "$work/build/CMakeCache.txt" &&
     fail "the game's configure looked for $package"
 done
