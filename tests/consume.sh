@@ -3,10 +3,10 @@
 # has it: add_subdirectory(orrery) or FetchContent pointed at this tree. Its build makes none
 # of orrery's tests, examples or benchmarks and needs none of their libraries, nor builds the
 # tile maps' part the game does not link (from a fetch, ORRERY_TILEMAP=OFF: not even its
-# packages are looked for); orrery's
-# targets are all named orrery-...; the game's own target test-replay stands beside them; its
-# ctest runs its own tests alone, plain, sanitized and under memcheck, which pass with
-# nothing of the suite's settings; and its install installs the game alone.
+# packages are looked for); orrery's targets are all named orrery-...; the game's own target
+# test-replay stands beside them; its ctest runs its own tests alone, plain, sanitized and
+# under memcheck, which pass with nothing of the suite's settings; and its install installs
+# the game alone.
 #   tests/consume.sh subdirectory|fetch SOURCE_DIR
 set -u
 mode=$1
