@@ -66,8 +66,10 @@ function(orrery_memcheck)
     set(outside ${ORRERY_XVFB})
   endif()
   if(NOT ORRERY_VALGRIND)
-    add_test(NAME ${arg_NAME} COMMAND ${CMAKE_COMMAND} -E echo "${arg_NAME}: valgrind is not installed, so memcheck cannot run")
-    set_tests_properties(${arg_NAME} PROPERTIES WILL_FAIL TRUE)
+    # A failure of its own, whatever the test's properties ask of its output
+    set(refusal ${CMAKE_BINARY_DIR}/orrery-novalgrind.cmake)
+    file(WRITE ${refusal} "message(FATAL_ERROR \"\${NAME}: valgrind is not installed, so memcheck cannot run\")\n")
+    add_test(NAME ${arg_NAME} COMMAND ${CMAKE_COMMAND} -DNAME=${arg_NAME} -P ${refusal})
     return()
   endif()
   # softpipe rasterises without a JIT, so memcheck sees only ordinary code; set in the command,

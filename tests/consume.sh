@@ -6,7 +6,7 @@
 # packages are looked for); orrery's targets are all named orrery-...; the game's own target
 # test-replay stands beside them; its ctest runs its own tests alone, plain, sanitized and
 # under memcheck, which pass with nothing of the suite's settings; and its install installs
-# the game alone.
+# the game alone. Without valgrind, its memcheck tests fail.
 #   tests/consume.sh subdirectory|fetch SOURCE_DIR
 set -u
 mode=$1
@@ -47,6 +47,15 @@ env -u ASAN_OPTIONS -u LSAN_OPTIONS -u UBSAN_OPTIONS -u GALLIUM_DRIVER -u XDG_CO
 cmake --install "$work/build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "install"; }
 installed=$(cd "$work/prefix" && find . -type f | sort | tr '\n' ' ')
 [ "$installed" = "./bin/drift " ] || fail "the game's install put in: $installed"
+
+# Without valgrind a memcheck test fails, saying so, and never runs the game unchecked
+if [ "$mode" = subdirectory ]; then
+  cmake "$work/build" -DORRERY_VALGRIND= >"$work/novalgrind.log" 2>&1 || { cat "$work/novalgrind.log"; fail "reconfigure"; }
+  ctest --test-dir "$work/build" -R '^drift\.memcheck' --output-on-failure >"$work/novalgrind.log" 2>&1 &&
+    fail "the memcheck tests passed without valgrind"
+  [ "$(grep -c 'valgrind is not installed' "$work/novalgrind.log")" -ge 2 ] ||
+    fail "no memcheck test said valgrind is not installed: $(tail -n 5 "$work/novalgrind.log")"
+fi
 
 [ $failures -eq 0 ] && echo "consume $mode: all checks passed"
 exit $((failures > 0))
