@@ -117,7 +117,10 @@ orrery::options orrery::options::parse(int argc, char** argv, std::initializer_l
     SetTraceLogCallback(tostderr);
     options o;
     o.name = argc > 0 ? argv[0] : "program";
-    for (const char* t : takes) o.extras += std::string(" [") + t + "]";
+    // A program that lists a shared flag as its own (as --log was before it was shared) shows it once
+    for (const char* t : takes) {
+        if (std::string(t) != "--log" && std::string(t) != "--watch") o.extras += std::string(" [") + t + "]";
+    }
     static const char* const SHARED[] = {"--frames", "--screenshot", "--at",   "--seed",
                                          "--record", "--replay",     "--fast", "--fps"};
     for (int i = 1; i < argc; i++) {
