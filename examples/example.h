@@ -43,17 +43,20 @@ struct autoclick : orrery::nodes::base {
     }
 };
 
-// A game's --log: when `on`, a line on standard output, flushed at once
+// A game's --log: when `on`, a line of the game's log (standard output, or --log=FILE's file),
+// flushed at once
 template <typename... T>
 void say(bool on, const char* format, T... values) {
     if (!on) return;
+    // The game's log where the shared --log put it (--log=FILE: a file of its own)
+    std::FILE* to = orrery::gamelog() != nullptr ? orrery::gamelog() : stdout;
     if constexpr (sizeof...(values) == 0) {
-        (void)std::fputs(format, stdout);  // A line with no values is no format
+        (void)std::fputs(format, to);  // A line with no values is no format
     } else {
-        (void)std::printf(format, values...);
+        (void)std::fprintf(to, format, values...);
     }
-    (void)std::putchar('\n');
-    (void)std::fflush(stdout);
+    (void)std::fputc('\n', to);
+    (void)std::fflush(to);
 }
 
 }  // namespace example

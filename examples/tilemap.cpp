@@ -1,7 +1,9 @@
 // orrery example: tilemap - a level made in Tiled, walked by a box that collides with its solid tiles
 //
-//   --map FILE  another map (TMX or JSON) to walk
-//   --log       prints the box's place each second: "player X Y"
+//   --map FILE      another map (TMX or JSON) to walk
+//   --objects TYPE  a gold marker on each of the map's objects of that type, which the box
+//                   takes as it walks over it: "took TYPE ID" with --log
+//   --log           prints the box's place each second: "player X Y"
 //
 // Arrow keys walk. The map is examples/assets/tiled/desert.tmx, one of Tiled's own examples,
 // whose rocks and cacti are solid; the camera follows the box and stops at the map's edges
@@ -11,7 +13,9 @@
 #include <orrery/assets>
 #include <orrery/input>
 #include <orrery/scenes/camera>
+#include <orrery/scenes/collision>
 #include <orrery/scenes/node2d>
+#include <orrery/scenes/objectnodes>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/tiled>
 #include <orrery/tilemap>
@@ -45,6 +49,11 @@ struct walker : orrery::nodes::colored {
     }
 };
 
+// Where one of the map's objects is, until the box takes it
+struct marker : orrery::nodes::colored {
+    explicit marker(Vector2 at) : colored(Color{250, 200, 40, 255}, at.x - 6, at.y - 6, 12, 12) {}
+};
+
 // What the view holds, in screen space over the level
 struct hud : orrery::nodes::base {
     const orrery::nodes::tiled* tiles = nullptr;
@@ -64,7 +73,8 @@ public:
     walker player;
     orrery::nodes::camera view;
     hud overlay;
-    std::string file;
+    orrery::nodes::objectnodes<marker> markers;
+    std::string file, type;
     bool log = false;
     int64_t ticks = 0;
 
@@ -83,7 +93,10 @@ public:
         player.pos = {b.x + b.width / 2, b.y + b.height / 2};
         while (map.solidat(player.pos) && player.pos.x < b.x + b.width) player.pos.x += float(map.tilewidth);
         // Eased after the box's middle, and held inside the map
-        view.nodes = {&tiles, &player};
+        view.nodes = {&tiles};
+        if (!type.empty())
+            markers.make(map, type, view, [](const orrery::mapobject& o) { return marker{o.pos}; });
+        view.add(&player);
         view.followed = &player;
         view.aim = {player.size.x / 2, player.size.y / 2};
         view.smoothing = 0.85f;
@@ -98,7 +111,13 @@ public:
     void tick() override {
         for (int32_t n = dueticks(); n > 0; n--) {
             s.tick();
-            if (log && ++ticks % tickrate == 0) std::printf("player %.1f %.1f\n", player.pos.x, player.pos.y);
+            markers.each([this](marker& m) {
+                if (!orrery::overlaps(player.bounds(), m.bounds())) return;
+                example::say(log, "took %s %d", type.c_str(), int(markers.objectid(&m)));
+                markers.remove(&m);
+            });
+            if (log && ++ticks % tickrate == 0)
+                example::say(log, "player %.1f %.1f", player.pos.x, player.pos.y);
         }
     }
     void draw() override { s.draw(); }
@@ -107,9 +126,10 @@ public:
 };
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--map FILE", "--log"});
+    const example::options o = example::parse(argc, argv, {"--map FILE", "--objects TYPE", "--log"});
     tilemapexample app;
     app.file = o.text("--map", "tiled/desert.tmx");  // In assetdir(), where orrery_assets() puts it
     app.log = o.has("--log");
+    app.type = o.text("--objects", "");
     return example::run(app, o);
 }

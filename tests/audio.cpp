@@ -670,4 +670,33 @@ TEST(nodevice, onewarningthensilence) {
     (void)std::system(("rm -rf " + folder).c_str());
 }
 
+// A watching store reads a sound and a piece of music again in place: the effect sounds the
+// new file through the same pointer, and the music plays on from where it was
+TEST_F(heard, soundsreadagainplaythenewfilemusicfromwhereitwas) {
+    store.watch();
+    effect* fx = store.sound(tone(pulse.folder, "blip.wav", 330, 0.5, 0.4));
+    track* music = store.music(tone(pulse.folder, "song.ogg", 440, 0.5, 8));
+    EXPECT_EQ(store.reload(), 0);  // The frame after the loads, which watches them
+    audio::playmusic(music);
+    frames(1.0);
+    const float at = GetMusicTimePlayed(music->stream);
+    tone(pulse.folder, "blip.wav", 880, 0.5, 0.4);
+    tone(pulse.folder, "song.ogg", 660, 0.5, 8);
+    EXPECT_EQ(store.reload(), 2);
+    EXPECT_TRUE(audio::playing(music));
+    EXPECT_GE(GetMusicTimePlayed(music->stream), at - 0.1f);
+    EXPECT_LT(GetMusicTimePlayed(music->stream), at + 0.5f);
+    (void)pulse.heard();  // What played before: the old piece
+    ASSERT_TRUE(pulse.record());
+    const auto song = around(0.6, [] {});
+    audio::stopmusic();
+    const auto m = soundtest::stat(song, RATE / 5, RATE / 4);
+    EXPECT_NEAR(m.frequency, 660, 660 * 0.05);
+    ASSERT_TRUE(pulse.record());
+    const auto s = around(0.6, [&] { audio::play(fx); });
+    const size_t start = soundtest::onset(s);
+    ASSERT_LT(start, s.size()) << "silence";
+    EXPECT_NEAR(soundtest::stat(s, start + RATE / 20, RATE / 4).frequency, 880, 880 * 0.05);
+}
+
 }  // namespace

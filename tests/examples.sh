@@ -13,11 +13,12 @@ xdotool mousemove 0 0
 pixel() { convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:; }
 
 # name and its own options, then x,y=r,g,b checks; what it printed is left in $work/TAG.out,
-# TAG being the name and options joined by underscores
+# TAG being the name and options joined by underscores, a slash one too
 check() {
   local run
   read -ra run <<<"$1"
   local name=${run[0]} tag=${1// /_}
+  tag=${tag//\//_}
   shift
   timeout 60 "$dir/example-$name" "${run[@]:1}" --frames 10 --screenshot "$work/$tag.png" >"$work/$tag.out" 2>&1 </dev/null
   local rc=$?
@@ -67,6 +68,8 @@ grep -qx 'loaded runs 1 volume 0.25 mute on name Ada' "$work/settings_--log.out"
 check tilemap 320,180=230,60,60 100,300=255,208,148 300,300=221,183,134
 # A map that is not there: its error line, and the box alone in the middle
 check "tilemap --map nothere.tmx" 325,185=230,60,60 100,300=20,20,28
+# The map's objects of one type, a marker each (its trigger's corner, in view of the start)
+check "tilemap --map tiled/orthogonal-outside.tmx --objects trigger" 152,122=250,200,40
 grep -q 'tilemap "nothere.tmx": cannot be read' "$work/tilemap_--map_nothere.tmx.out" ||
   fail "tilemap --map: no error line naming the file"
 # A toggle per bus, on; no sound server here, and no sound card either

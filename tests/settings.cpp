@@ -619,3 +619,33 @@ TEST_F(settingsfile, manybadlinesgivethefirstwarningsandacount) {
 }
 
 }  // namespace
+
+// A real set from a float, as a slider gives it, is written as the float was: read back into a
+// float, the same one. A float that is short as a double too (69000016) is written as the
+// double, which comes back exactly
+TEST_F(settingsfile, arealfromafloatiswritteninthefloatsshortestform) {
+    const struct {
+        float given;
+        const char* written;
+    } cases[] = {{0.3f, "0.3"},
+                 {0.1f, "0.1"},
+                 {1.0f / 3, "0.33333334"},
+                 {2.5f, "2.5"},
+                 {-0.7f, "-0.7"},
+                 {16777216.0f, "16777216"},
+                 {69000016.0f, "69000016"},
+                 {1e-40f, "1e-40"}};
+    for (const auto& c : cases) {
+        {
+            orrery::settings s(file);
+            s.real("volume", 0.8) = c.given;
+            ASSERT_TRUE(s.save());
+        }
+        EXPECT_EQ(slurp(file), std::string("volume = ") + c.written + "\n") << c.written;
+        orrery::settings s(file);
+        const double& volume = s.real("volume", 0.8);
+        ASSERT_TRUE(s.load());
+        EXPECT_EQ(static_cast<float>(volume), c.given) << c.written;
+        std::remove(file.c_str());
+    }
+}

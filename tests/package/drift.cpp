@@ -1,46 +1,22 @@
 // drift: a square from the store that the arrow keys move, and the debug overlay on F3
-//   drift [the shared options: --frames N, --screenshot FILE, ...] [--log]
+//   drift [the shared options: --frames N, --screenshot FILE, ...] [--log] [--leak]
 //   --log       "ready" once running, then "x N" each time the square has moved 40 pixels, and
 //               "wall left" or "wall right" when it reaches one
+//   --leak      loses a little memory, for the tests that show memcheck and the sanitizers see it
 #include <raylib.h>
 
 #include <crier/term>
 #include <cstdio>
 #include <orrery/assets>
-#include <orrery/input>
 #include <orrery/options>
 #include <orrery/program>
 #include <orrery/scenes/scene>
 
+#include "square.h"
+
 crier::ErrorLevel crier::level(2);
 
 namespace {
-
-namespace input = orrery::input;
-
-constexpr float STEP = 4;  // Pixels a tick while an arrow key is held
-
-struct square : orrery::nodes::node {
-    const Texture2D* texture = nullptr;
-    float x = 152;
-    bool log = false;
-
-    void boot() override {
-        if (log) std::printf("ready\n");
-    }
-    void tick() override {
-        const float was = x;
-        if (input::keyheld(KEY_RIGHT)) x += STEP;
-        if (input::keyheld(KEY_LEFT)) x -= STEP;
-        x = x < 0 ? 0 : x > 304 ? 304 : x;
-        if (log && static_cast<int>(was) / 40 != static_cast<int>(x) / 40)
-            std::printf("x %d\n", static_cast<int>(x));
-        if (log && was != x && (x == 0 || x == 304)) std::printf("wall %s\n", x == 0 ? "left" : "right");
-        std::fflush(stdout);
-    }
-    void draw() override { DrawTexture(*texture, static_cast<int>(x), 112, WHITE); }
-    void exit() override {}
-};
 
 struct drift : orrery::program {
     orrery::assets store;
@@ -67,7 +43,11 @@ struct drift : orrery::program {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const orrery::options o = orrery::options::parse(argc, argv, {"--log"});
+    const orrery::options o = orrery::options::parse(argc, argv, {"--log", "--leak"});
+    if (o.has("--leak")) {
+        const int* lost = new int[4];
+        std::printf("lost %p\n", static_cast<const void*>(lost));
+    }
     drift game;
     game.s.log = o.has("--log");
     return o.run(game);

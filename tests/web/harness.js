@@ -16,7 +16,8 @@
 // ([w, h]: the page inside an iframe of that size), "file" (opened from the disk, not
 // served), "state" (what the page must reach before the steps, default "running"), "steps" }.
 // Positions are the program's own pixels, mapped to the canvas wherever the page put it and
-// however it scaled it. The steps run in order, each waiting up to "seconds" (default 20):
+// however it scaled it; with the case's "view": true, a pointer's positions (click, move,
+// tap) are the virtual pixels of the program's orrery::view, through its letterbox. The steps run in order, each waiting up to "seconds" (default 20):
 //   { "lines": [...] }        the next lines of standard output are exactly these;
 //                             raylib's own INFO/WARNING/... lines are passed over;
 //                             with "unordered": true, these in any order
@@ -92,7 +93,7 @@ const puppeteer = (() => {
     return require("puppeteer-core");
   } catch {
     console.error("harness: puppeteer-core is not installed here: scripts/setup installs it (npm ci in tests/web);" +
-      " a game installs orrery-webtest with npm install --install-links PREFIX/share/orrery/web");
+      " a game installs orrery-webtest with npm install --no-save --install-links PREFIX/share/orrery/web");
     process.exit(1);
   }
 })();
@@ -195,8 +196,15 @@ function at(image, x, y) {
   return [image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]];
 }
 
-// Where program pixel (x, y) lies on the page
+// Where program pixel (x, y) lies on the page; in virtual pixels when the case says "view",
+// mapped to the window through the area the program's view last drew into (Module.orreryview)
+let virtualpixels = false;
 async function onpage(doc, [x, y]) {
+  if (virtualpixels) {
+    const v = await until(() => look(doc, () => window.Module.orreryview), STEPSECONDS,
+      "the program's view to draw (the case says \"view\")");
+    [x, y] = [v[0] + (x * v[2]) / v[4], v[1] + (y * v[3]) / v[5]];
+  }
   const box = await canvasbox(doc);
   const [w, h] = await canvassize(doc);
   return [box.x + (x * box.width) / w, box.y + (y * box.height) / h];
@@ -579,6 +587,7 @@ async function start(page, address, want) {
 }
 
 async function run(browser, base, root, c) {
+  virtualpixels = Boolean(c.view);
   const page = await browser.newPage();
   const tabs = [];
   try {

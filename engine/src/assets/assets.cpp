@@ -14,7 +14,6 @@
 
 #include "base/bytes.h"  // Required for: orrery::bytes::big16(), big32(), little16(), little32()
 #include "base/files.h"  // Required for: orrery::files::read(), orrery::files::complain()
-#include "base/held.h"   // Required for: orrery::held::hold(), orrery::held::drop()
 
 namespace {
 
@@ -667,15 +666,6 @@ const Image* orrery::assets::placeholderimage() {
 const Font* orrery::assets::placeholderfont() {
     if (fallback.texture.id == 0 && IsWindowReady()) fallback = GetFontDefault();
     return &fallback;
-}
-
-orrery::assets::assets() {
-    held::hold(this, [](void* s) { static_cast<assets*>(s)->clear(); });
-}
-
-orrery::assets::~assets() {
-    held::drop(this);
-    clear();
 }
 
 void orrery::assets::clear() {

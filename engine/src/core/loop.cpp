@@ -11,6 +11,7 @@
 #include "base/held.h"  // Required for: orrery::held::releaseall()
 #include "gfx/overlay.h"
 
+#include <orrery/assets>
 #include <orrery/audio>
 #include <orrery/input>
 #include <orrery/loop>
@@ -19,6 +20,7 @@
 
 void orrery::frame(program& app) {
     program::current = &app;
+    assets::reloadchanged();  // Between frames: a file the game is drawing from never changes mid-frame
     overlaying::ticking(app);
     app.tick();
     overlaying::drawing(app);

@@ -13,6 +13,7 @@
 #include <cstdio>         // Required for: std::fprintf(), std::vsnprintf()
 #include <cstdlib>        // Required for: std::exit(), std::strtol(), std::strtoull()
 #include <cstring>        // Required for: std::strerror()
+#include <orrery/assets>  // Required for: orrery::assets::watchall()
 #include <orrery/clock>   // Required for: orrery::counter()
 #include <orrery/loop>    // Required for: orrery::run()
 #include <orrery/replay>  // Required for: orrery::replay::record(), play(), length(), ...
@@ -87,7 +88,8 @@ void orrery::capture::endframe() {
     if (at == ATTICK && app->tickcount >= moment)
         app->ticklimit = replay::replaying() ? replay::length() : UINT64_MAX;
     if (!last && !ended) return;
-    if (ended && !app->quit) {
+    // A game that quits on the replay's last tick has played it all too
+    if (ended) {
         const double seconds = double(counter() - started) / double(int64_t(CPUCLOCK));
         (void)std::fprintf(stderr, "replay: %llu ticks in %.3f s, %ld frames drawn\n",
                            static_cast<unsigned long long>(replay::ticks()), seconds, drawn);
@@ -114,7 +116,7 @@ long orrery::options::number(const std::string& option, long fallback, long leas
 void orrery::options::usage() const {
     (void)std::fprintf(stderr,
                        "usage: %s [--frames N] [--screenshot FILE [--at frame:N|tick:N]] [--seed N] "
-                       "[--record FILE | --replay FILE [--fast N]] [--fps N]%s\n",
+                       "[--record FILE | --replay FILE [--fast N]] [--fps N] [--watch] [--log[=FILE]]%s\n",
                        crier::printable(name).c_str(), extras.c_str());
     std::exit(2);
 }
@@ -129,11 +131,22 @@ orrery::options orrery::options::parse(int argc, char** argv, std::initializer_l
     SetTraceLogCallback(tostderr);
     options o;
     o.name = argc > 0 ? argv[0] : "program";
-    for (const char* t : takes) o.extras += std::string(" [") + t + "]";
+    // A program that lists a shared flag as its own (as --log was before it was shared) shows it once
+    for (const char* t : takes) {
+        if (std::string(t) != "--log" && std::string(t) != "--watch") o.extras += std::string(" [") + t + "]";
+    }
     static const char* const SHARED[] = {"--frames", "--screenshot", "--at",   "--seed",
                                          "--record", "--replay",     "--fast", "--fps"};
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
+        // The shared flags, --log with its file after an equals sign
+        if (arg == "--watch" || arg == "--log" || arg.rfind("--log=", 0) == 0) {
+            const size_t equals = arg.find('=');
+            if (equals != std::string::npos && equals + 1 == arg.size()) o.usage();
+            o.given.emplace_back(arg.substr(0, equals),
+                                 equals == std::string::npos ? "" : arg.substr(equals + 1));
+            continue;
+        }
         bool known = false, valued = false;
         for (const char* s : SHARED) known = valued = known || arg == s;
         for (const char* t : takes) {
@@ -169,6 +182,12 @@ orrery::options orrery::options::parse(int argc, char** argv, std::initializer_l
     } else if (!o.has("--seed")) {
         o.seed = counter();
     }
+    o.watch = o.has("--watch");
+    o.logfile = o.text("--log", "");
+    if (o.has("--log")) {
+        const std::string why = logto(o.logfile);
+        if (!why.empty()) refuse(o.name, why);
+    }
     if (o.has("--record")) {
         const std::string why = replay::record(o.recordto, o.seed);
         if (!why.empty()) refuse(o.name, why);
@@ -190,6 +209,7 @@ int orrery::options::run(orrery::program& app, capture& shot) const {
     shot.moment = moment;
     shot.app = &app;
     app.framecap = fps;
+    if (watch) assets::watchall(true);
     app.quit = frames == 0;
     if (replay::replaying()) {
         app.ticklimit = replay::length();

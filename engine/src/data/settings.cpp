@@ -5,10 +5,10 @@
 
 #include <algorithm>   // Required for: std::find(), std::min(), std::clamp(), std::none_of(), std::count()
 #include <cerrno>      // Required for: errno, ERANGE
-#include <cmath>       // Required for: std::isnan(), std::signbit()
+#include <cmath>       // Required for: std::isnan(), std::signbit(), std::isfinite()
 #include <crier/term>  // Required for: crier::warning(), crier::error(), crier::printable()
 #include <cstdio>      // Required for: std::snprintf(), std::rename()
-#include <cstdlib>     // Required for: std::strtoll(), std::strtod()
+#include <cstdlib>     // Required for: std::strtoll(), std::strtod(), std::strtof()
 #include <cstring>     // Required for: std::strerror(), std::strcmp()
 #include <utility>     // Required for: std::move()
 
@@ -172,12 +172,22 @@ bool unquote(std::string_view v, std::string& out) {
     return false;
 }
 
-// The shortest form strtod reads back as the same double
+// The shortest form strtod reads back as the same double. A double that needs more digits
+// than any float does, yet that a float holds exactly, came from a float (a slider's): it is
+// written in the float's shortest form, 0.3 and not the 0.30000001192092896 the float is as a
+// double, and read back as the same float. Every other value comes back exactly
 std::string shortest(double d) {
     char text[40];
-    for (int precision = 1; precision <= 17; precision++) {
+    int precision = 1;
+    for (; precision <= 17; precision++) {
         (void)std::snprintf(text, sizeof text, "%.*g", precision, d);
         if (std::strtod(text, nullptr) == d) break;
+    }
+    const auto single = static_cast<float>(d);
+    if (precision <= 9 || !std::isfinite(d) || static_cast<double>(single) != d) return text;
+    for (precision = 1; precision <= 9; precision++) {
+        (void)std::snprintf(text, sizeof text, "%.*g", precision, static_cast<double>(single));
+        if (std::strtof(text, nullptr) == single) break;
     }
     return text;
 }

@@ -1143,6 +1143,7 @@ void tilemap::bind(assets& store) {
         });
         tiletextures.push_back(std::move(each));
     }
+    watchfiles(store);
 }
 
 tilemap::tilemap() {
@@ -1155,6 +1156,7 @@ tilemap::~tilemap() {
 }
 
 void tilemap::unbind() {
+    assets::unwatch(this);
     for (const Texture2D& t : made) UnloadTexture(t);
     made.clear();
     textures.clear();

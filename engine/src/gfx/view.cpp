@@ -1,6 +1,12 @@
 // orrery: the virtual screen's texture, its letterbox and the input's map onto it
 #include <raylib.h>  // Required for: LoadRenderTexture(), BeginTextureMode(), DrawTexturePro(), GetScreenWidth(), ...
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>  // Required for: emscripten_run_script()
+
+#include <cstdio>  // Required for: std::snprintf()
+#endif
+
 #include <cmath>  // Required for: std::floor()
 #include <orrery/input>
 #include <orrery/view>
@@ -67,7 +73,23 @@ void orrery::view::end() {
     ClearBackground(bars);
     // Render textures are stored bottom row first: a negative height draws them upright
     const Rectangle source{0, 0, float(target.texture.width), -float(target.texture.height)};
-    DrawTexturePro(target.texture, source, area(), {0, 0}, 0, WHITE);
+    const Rectangle a = area();
+    DrawTexturePro(target.texture, source, a, {0, 0}, 0, WHITE);
+#if defined(__EMSCRIPTEN__)
+    // Where the virtual screen lies, for a page's script (the browser harness clicks in
+    // virtual pixels through it); told again only when it moves
+    static Rectangle told{};
+    static int32_t toldw = 0, toldh = 0;
+    if (a.x != told.x || a.y != told.y || a.width != told.width || a.height != told.height ||
+        width != toldw || height != toldh) {
+        told = a, toldw = width, toldh = height;
+        char script[160];
+        (void)std::snprintf(script, sizeof script, "Module.orreryview = [%g, %g, %g, %g, %d, %d]",
+                            double(a.x), double(a.y), double(a.width), double(a.height), int(width),
+                            int(height));
+        emscripten_run_script(script);
+    }
+#endif
 }
 
 Rectangle orrery::view::area() const {

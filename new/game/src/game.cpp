@@ -1,0 +1,10 @@
+#include "game.h"
+
+void game::boot() {
+    InitWindow(WIDTH, HEIGHT, GAMENAME);
+    SetTargetFPS(60);
+    SetExitKey(KEY_NULL);  // Escape is the scenes' own: back to the title, or quit from it
+    tickrate = 60;
+    debugoverlay.store = &store;  // F3 shows what the store holds
+    changescene(maketitle(*this));
+}
