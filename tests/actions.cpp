@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "capture.h"
+
 namespace {
 
 namespace input = orrery::input;
@@ -333,6 +335,28 @@ TEST_F(actions, anunknownnameinafileisanerrorandthedefault) {
         a.read(j);
         a.restoredefaults();
     }
+}
+
+// A settings file's line is the player's text: its error line reaches the terminal escaped,
+// so a name in it cannot retitle the window or forge a line of its own
+TEST_F(actions, alineofthefileisescapedinitserror) {
+    orrery::actions a{"move", "jump"};
+    crier::level.setvalue(6);
+    std::vector<std::string> errors;
+    std::string said;
+    {
+        capturedstdout out;
+        errors = a.read(
+            "A\x1b]0;FORGED\x07"
+            "B\njump \x1b[2J\n");
+        said = out.text();
+    }
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(said.find("\x1b]"), std::string::npos) << said;
+    EXPECT_EQ(said.find("\x1b[2J"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
+    EXPECT_NE(said.find("no action \"A\\x1b]0;FORGED\\x07B\""), std::string::npos) << said;
+    EXPECT_NE(said.find("]0;FORGED"), std::string::npos) << said;
 }
 
 TEST_F(actions, capturetakesthenextinputofthekindsasked) {

@@ -405,3 +405,37 @@ TEST(tilemaps, badmapsgiveanerrorandloadwhattheycan) {
     EXPECT_FALSE(none.load(dir + "nothere.tmx"));
     EXPECT_NE(err.text().find("cannot be read"), std::string::npos);
 }
+
+// Names and paths a map holds reach the terminal escaped, as the store's do: a tileset
+// named with a terminal's title sequence retitles nothing
+TEST(tilemaps, textfromthemapisescapedinitserrors) {
+    const std::string dir = scratch();
+    const std::string forged = "A \x1b]0;FORGED\x07 B";
+    write(dir + "forged.tmx",
+          R"(<map orientation="orthogonal" width="2" height="1" tilewidth="16" tileheight="16">)"
+          R"(<tileset firstgid="1" name=")" +
+              forged +
+              R"(" tilewidth="-5" tileheight="16"/>)"
+              R"(<tileset firstgid="9" source=")" +
+              forged +
+              R"(.tsx"/>)"
+              R"(<layer name=")" +
+              forged + R"(" width="2" height="1"><data encoding=")" + forged +
+              R"(">1,2</data></layer></map>)");
+    orrery::tilemap m;
+    std::string said;
+    bool loaded;
+    {
+        capturedstdout err;
+        loaded = m.load(dir + "forged.tmx");
+        said = err.text();
+    }
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(said.find("\x1b]"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
+    // Each of the three faults named it (the log's own colours are its only escapes)
+    size_t named = 0;
+    for (size_t at = said.find("]0;FORGED"); at != std::string::npos; at = said.find("]0;FORGED", at + 1))
+        named++;
+    EXPECT_GE(named, 3u) << said;
+}

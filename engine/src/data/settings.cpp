@@ -400,7 +400,8 @@ std::vector<std::string>& orrery::settings::list(const std::string& key, std::ve
 }
 
 void orrery::settings::warn(int32_t index, const std::string& why) const {
-    crier::warning("%s:%d: %s", path.c_str(), index + 1, why.c_str());
+    // The why quotes the file's own text: escaped, so no line of it can drive the terminal
+    crier::warning("%s:%d: %s", crier::printable(path).c_str(), index + 1, crier::printable(why).c_str());
 }
 
 // Line `index` gives entry `e` its value, or is one more item of its list

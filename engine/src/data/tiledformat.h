@@ -5,7 +5,7 @@
 
 #include <orrery/tilemap>
 
-#include <crier/term>   // Required for: crier::error()
+#include <crier/term>   // Required for: crier::error(), crier::printable()
 #include <cstdint>      // Required for: int32_t, int64_t
 #include <string>       // Required for: std::string
 #include <string_view>  // Required for: std::string_view
@@ -16,7 +16,9 @@ namespace orrery::tiledformat {
 // Group layers and class properties nest; past this a file is hostile, not a level
 constexpr int32_t MAXDEPTH = 64;
 
-// One error line per fault, naming the file; the map goes on loading what it can
+// One error line per fault, naming the file; the map goes on loading what it can. Every
+// text in it, the file's name and what the map says alike, is escaped: a name in a map
+// cannot retitle the terminal or forge a line
 struct reader {
     std::string file;
     bool failed = false;  // A fault that leaves nothing to load
@@ -25,7 +27,23 @@ struct reader {
     void fault(const char* what, A... args) {
         std::string line = "tilemap \"%s\": ";
         line += what;
-        crier::error(line.c_str(), file.c_str(), args...);
+        say(line, escaped(file.c_str()), escaped(args)...);
+    }
+
+private:
+    static std::string escaped(const char* text) { return crier::printable(text); }
+    template <typename T>
+    static T escaped(T v) {
+        return v;
+    }
+    static const char* passed(const std::string& text) { return text.c_str(); }
+    template <typename T>
+    static T passed(T v) {
+        return v;
+    }
+    template <typename... A>
+    static void say(const std::string& line, const A&... args) {
+        crier::error(line.c_str(), passed(args)...);
     }
 };
 

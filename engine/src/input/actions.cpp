@@ -552,7 +552,8 @@ std::vector<std::string> actions::read(const std::string& text) {
     }
     for (size_t a = 0; a < list.size(); a++)
         if (bad[a]) list[a].bindings = list[a].defaults;
-    for (const std::string& e : errors) crier::error("bindings: %s", e.c_str());
+    // The lines come from the player's file: escaped, so none can drive the terminal
+    for (const std::string& e : errors) crier::error("bindings: %s", crier::printable(e).c_str());
     return errors;
 }
 
