@@ -439,3 +439,45 @@ TEST(tilemaps, textfromthemapisescapedinitserrors) {
         named++;
     EXPECT_GE(named, 3u) << said;
 }
+
+// A shape's place on the map, as Tiled draws the tile it belongs to: a polygon's bounds from
+// its own points, a picture taller than the grid rising above its cell, a tileset's offset
+TEST(tilemaps, collisionshapeslieonthetilespicture) {
+    write(
+        scratch() + "shapes.tmx",
+        R"(<map orientation="orthogonal" width="3" height="2" tilewidth="16" tileheight="16">)"
+        R"(<tileset firstgid="1" name="polygon" tilewidth="16" tileheight="16"><tile id="0"><objectgroup>)"
+        R"(<object id="1" x="2" y="3"><polygon points="2,7 10,7 10,11 2,11"/></object>)"
+        R"(</objectgroup></tile></tileset>)"
+        R"(<tileset firstgid="2" name="tall" tilewidth="16" tileheight="32"><tile id="0"><objectgroup>)"
+        R"(<object id="1" x="0" y="0" width="16" height="8"/></objectgroup></tile></tileset>)"
+        R"(<tileset firstgid="3" name="offset" tilewidth="16" tileheight="16"><tileoffset x="4" y="2"/>)"
+        R"(<tile id="0"><objectgroup><object id="1" x="0" y="0" width="8" height="8"/></objectgroup></tile>)"
+        R"(</tileset><layer name="l" width="3" height="2"><data encoding="csv">1,0,0,0,2,3</data></layer></map>)");
+    orrery::tilemap m;
+    ASSERT_TRUE(m.load(scratch() + "shapes.tmx"));
+    struct point {
+        Vector2 at;
+        bool solid;
+    };
+    const point points[] = {
+        // The polygon covers 4..12 by 10..14 of the first cell, not from the object's corner
+        {{5, 11}, true},
+        {{11.5f, 13.5f}, true},
+        {{3, 11}, false},
+        {{5, 5}, false},
+        // The tall tile of cell (1, 1) is drawn from y 0: its shape is at 0..8, above the cell
+        {{20, 4}, true},
+        {{20, 20}, false},
+        // The offset tile of cell (2, 1) is drawn 4 right and 2 down
+        {{37, 19}, true},
+        {{43.5f, 25.5f}, true},
+        {{33, 17}, false},
+        {{45, 20}, false},
+    };
+    for (const point& p : points) EXPECT_EQ(m.solidat(p.at), p.solid) << p.at.x << ", " << p.at.y;
+    // A box falling onto the tall tile's shape stops on it, though the shape's cell is a row below
+    const orrery::mapsweep fell = m.sweep({18, -20, 4, 4}, {0, 40});
+    EXPECT_TRUE(fell.hity);
+    EXPECT_FLOAT_EQ(fell.pos.y, -4);
+}

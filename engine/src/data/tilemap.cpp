@@ -4,7 +4,8 @@
 
 #include "data/tiledformat.h"
 
-#include <algorithm>      // Required for: std::sort(), std::lower_bound(), std::upper_bound()
+#include <algorithm>      // Required for: std::sort(), std::lower_bound(), std::upper_bound(), std::max()
+#include <cmath>          // Required for: std::fabs(), std::ceil(), std::isfinite()
 #include <cstdlib>        // Required for: std::strtoll(), std::strtod()
 #include <orrery/assets>  // Required for: orrery::assets
 #include <utility>        // Required for: std::move()
@@ -128,6 +129,20 @@ bool tilemap::load(const std::string& given) {
 
 void tilemap::collectsolid() {
     solidlayers.clear();
+    // The largest picture and offset of any tile, in cells past the tile's own one
+    float most = 0;
+    for (const tileset& t : tilesets) {
+        const float shift = std::max(std::fabs(t.tileoffset.x), std::fabs(t.tileoffset.y));
+        most = std::max({most, float(t.tilewidth) + shift, float(t.tileheight) + shift});
+        for (const tileinfo& i : t.tiles)
+            most = std::max({most, float(i.width) + shift, float(i.height) + shift});
+    }
+    const auto cells = [most](int32_t side) {
+        return side <= 0 || !std::isfinite(most)
+                   ? 0
+                   : int32_t(std::clamp(std::ceil(most / float(side)) - 1, 0.0f, 1e6f));
+    };
+    reachx = cells(tilewidth), reachy = cells(tileheight);
     std::vector<const std::vector<maplayer>*> todo{&layers};
     while (!todo.empty()) {
         const std::vector<maplayer>* ls = todo.back();
