@@ -1,14 +1,17 @@
 // orrery: the widgets' input, focus and drawing
-#include <raylib.h>  // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTextEx(), MeasureTextEx(), ...
+#include <raylib.h>   // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTexturePro(), ...
 #include <raymath.h>  // Required for: MatrixIdentity(), MatrixInvert(), MatrixToFloatV(), Vector2Transform()
 #include <rlgl.h>     // Required for: rlGetMatrixModelview()
 
 #include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if(), std::find_if(), std::equal()
 #include <cmath>     // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
 #include <iterator>  // Required for: std::begin(), std::end()
+#include <orrery/glyphs>
 #include <orrery/input>
 #include <orrery/scenes/group>
 #include <orrery/scenes/widgets>
+
+#include "base/utf8.h"  // Required for: orrery::utf8::decode(), orrery::utf8::encode()
 
 namespace orrery::nodes {
 
@@ -38,60 +41,9 @@ int32_t padsteps() {
 
 bool editing(const input::keyevent& k) { return k.action == input::PRESS || k.action == input::REPEAT; }
 
-// The code point at s[i] and its length, or -1 and length 1 when s[i] starts no valid
-// sequence: a stray continuation, a truncated or overlong sequence, a surrogate, or a
-// value past U+10FFFF
-int32_t decode(const std::string& s, size_t i, size_t& len) {
-    const auto byte = [&s, i](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    len = 1;
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return lead;
-    size_t n;
-    int32_t cp, lowest;
-    if ((lead & 0xE0) == 0xC0) {
-        n = 2, cp = lead & 0x1F, lowest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        n = 3, cp = lead & 0x0F, lowest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        n = 4, cp = lead & 0x07, lowest = 0x10000;
-    } else {
-        return -1;
-    }
-    if (s.size() - i < n) return -1;
-    for (size_t k = 1; k < n; k++) {
-        if ((byte(k) & 0xC0) != 0x80) return -1;
-        cp = (cp << 6) | (byte(k) & 0x3F);
-    }
-    if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-    len = n;
-    return cp;
-}
-
-// UTF-8 for a valid code point, into out; its length
-size_t encode(uint32_t cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
-}
-
-constexpr uint32_t REPLACEMENT = 0xFFFD;
+using utf8::decode;
+using utf8::encode;
+using utf8::REPLACEMENT;
 
 // Rectangles in a clear colour cost a draw and show nothing: the default theme has many
 void fill(Rectangle r, Color c) {
@@ -107,10 +59,10 @@ void stretch(const Texture2D& t, Rectangle r, Color tint) {
     DrawTexturePro(t, {0, 0, float(t.width), float(t.height)}, r, {0, 0}, 0, tint);
 }
 
-// How far DrawTextEx moves along for code point cp (-1 for a bad byte, drawn as U+FFFD)
-float advance(const Font& f, glyphtable& table, int32_t cp, float fs, float spacing) {
+// How far drawtext() moves along for code point cp (-1 for a bad byte, drawn as U+FFFD)
+float advance(const Font& f, int32_t cp, float fs, float spacing) {
     if (f.baseSize <= 0 || f.glyphs == nullptr) return 0;
-    const int g = table.find(f, cp >= 0 ? cp : int(REPLACEMENT));
+    const int g = glyphsof(f).find(f, cp >= 0 ? cp : int(REPLACEMENT));
     const float a = f.glyphs[g].advanceX != 0 ? float(f.glyphs[g].advanceX) : f.recs[g].width;
     return a * fs / float(f.baseSize) + spacing;
 }
@@ -290,11 +242,11 @@ Color widget::dim(Color c) const {
 void label::drawcontent(Rectangle r, Color c) const {
     if (content.empty()) return;
     const Font f = font();
-    const Vector2 m = MeasureTextEx(f, content.c_str(), fs, spacing());
+    const Vector2 m = measuretext(f, content.c_str(), fs, spacing());
     float x = r.x;
     if (align == CENTER) x += (r.width - m.x) / 2;
     if (align == RIGHT) x += r.width - m.x;
-    DrawTextEx(f, content.c_str(), {std::floor(x), std::floor(r.y + (r.height - m.y) / 2)}, fs, spacing(), c);
+    drawtext(f, content.c_str(), {std::floor(x), std::floor(r.y + (r.height - m.y) / 2)}, fs, spacing(), c);
 }
 
 void label::draw() {
@@ -362,7 +314,7 @@ void booleanbutton::draw() {
 Rectangle checkbox::area() const {
     Rectangle r = widget::area();
     if (r.width > 0 && !content.empty())
-        r.width += fs / 2 + MeasureTextEx(font(), content.c_str(), fs, spacing()).x;
+        r.width += fs / 2 + measuretext(font(), content.c_str(), fs, spacing()).x;
     return r;
 }
 
@@ -591,48 +543,19 @@ void textinput::tick() {
     }
 }
 
-bool glyphtable::use(const Font& f) {
-    if (f.glyphs == glyphs && f.glyphCount == count) return false;
-    glyphs = f.glyphs;
-    count = f.glyphs != nullptr && f.glyphCount > 0 ? f.glyphCount : 0;
-    int32_t entries = 0;  // One past the highest code point below DENSE
-    fallback = 0;
-    for (int32_t i = 0; i < count; i++) {
-        const int32_t cp = glyphs[i].value;
-        if (cp < DENSE && cp >= entries) entries = cp + 1;
-        if (cp == '?') fallback = i;
-    }
-    index.assign(size_t(entries), -1);
-    // From the last glyph back, so the first of any code point held twice is the one kept
-    for (int32_t i = count - 1; i >= 0; i--) {
-        const int32_t cp = glyphs[i].value;
-        if (cp >= 0 && cp < DENSE) index[size_t(cp)] = i;
-    }
-    return true;
-}
-
-int32_t glyphtable::find(const Font& f, int32_t cp) {
-    use(f);
-    if (count == 0) return 0;
-    if (cp >= 0 && cp < DENSE) {
-        const int32_t g = size_t(cp) < index.size() ? index[size_t(cp)] : -1;
-        return g >= 0 ? g : fallback;
-    }
-    return GetGlyphIndex(f, cp);
-}
-
 float textinput::width(size_t bytes) const {
     const Font f = font();
     float w = 0;
     size_t len = 0;
     for (size_t i = 0; i < bytes && i < content.size(); i += len)
-        w += advance(f, table, decode(content, i, len), fs, spacing());
+        w += advance(f, decode(content, i, len), fs, spacing());
     return w;
 }
 
 void textinput::remeasure() {
     const float gap = spacing();
-    if (!table.use(font()) && measured.content == content && measured.at == at && measured.fs == fs &&
+    const Font f = font();
+    if (!glyphsof(f).use(f) && measured.content == content && measured.at == at && measured.fs == fs &&
         measured.spacing == gap)
         return;
     measured.content = content;
@@ -648,7 +571,7 @@ size_t textinput::nearest(float x) const {
     float edge = pos.x + fs / 4 - scroll;  // Where the text starts as drawn
     size_t len = 0, i = 0;
     for (; i < content.size(); i += len) {
-        const float step = advance(f, table, decode(content, i, len), fs, spacing());
+        const float step = advance(f, decode(content, i, len), fs, spacing());
         if (x < edge + step / 2) break;
         edge += step;
     }
@@ -673,14 +596,14 @@ void textinput::draw() {
     const float x = r.x + pad, y = std::floor(r.y + (r.height - fs) / 2);
     // Clipping ends raylib's batch: only text that overflows the box pays for it
     const bool clip = scroll > 0 || whole > inner ||
-                      (content.empty() && MeasureTextEx(f, placeholder.c_str(), fs, spacing()).x > inner);
+                      (content.empty() && measuretext(f, placeholder.c_str(), fs, spacing()).x > inner);
     if (clip) BeginScissorMode(toint(x), toint(r.y), toint(inner), toint(r.height));
     if (content.empty()) {
         Color hint = t.text;
         hint.a = static_cast<unsigned char>(hint.a / 2);
-        DrawTextEx(f, placeholder.c_str(), {x, y}, fs, spacing(), dim(hint));
+        drawtext(f, placeholder.c_str(), {x, y}, fs, spacing(), dim(hint));
     } else {
-        DrawTextEx(f, content.c_str(), {std::floor(x - scroll), y}, fs, spacing(), dim(t.text));
+        drawtext(f, content.c_str(), {std::floor(x - scroll), y}, fs, spacing(), dim(t.text));
     }
     if (focused() && std::fmod(GetTime() - blink, 1.0) < 0.5)
         fill({std::floor(x + caretx - scroll), y, 2, fs}, t.text);
