@@ -44,7 +44,6 @@ constexpr double COUNTUP = 0.6;     // Seconds the score shown takes to reach th
 constexpr double NOTICE = 1.5;      // Seconds a notice stays on the HUD
 constexpr float SHAKE = 4;          // Screen pixels a fall jolts the view by
 constexpr int32_t SLIMEFRAME = 20;  // Ticks each of a slime's two frames shows
-constexpr const char* ARROWFONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // Preloaded in a page
 constexpr int32_t STEPFRAME = 8;  // Ticks each of the hero's two steps shows
 enum sheetcell : int32_t { HERO, HEROSTEP, SLIME, SLIMESQUASH, GEMCELL, HEARTCELL, BOLTCELL };
 
@@ -606,12 +605,8 @@ void game::boot() {
     orrery::audio::setvoices(sounds.fire, 8);
     orrery::audio::setvoices(sounds.kill, 8);
     level.load(options.level);
-    // The printable ASCII and the four arrows "Left stick ←" and "D-pad ↑" are written with;
-    // without the file, raylib's own font, which shows each arrow as a question mark
-    int codepoints[95 + 4];
-    for (int c = 0; c < 95; c++) codepoints[c] = 32 + c;
-    for (int c = 0; c < 4; c++) codepoints[95 + c] = 0x2190 + c;
-    arrows.font = LoadFontEx(ARROWFONT, 20, codepoints, 95 + 4);
+    // "Left stick ←" and "D-pad ↑": the store's fonts hold the arrows the input names use
+    arrows.font = *store.font("delve.ttf", 20);
     level.bind(store);
     tickrate = TICKRATE;
     // A step costs little beside a frame, so a frame up to a second late is made up in full
@@ -664,7 +659,6 @@ void game::exit() {
     currentscene->exit();
     level.unbind();
     store.clear();
-    if (arrows.font.texture.id != GetFontDefault().texture.id) UnloadFont(arrows.font);
     screen.release();
     keep();
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>  // Required for: fstat(), stat(), S_ISDIR(), S_ISREG()
 #include <unistd.h>    // Required for: read(), close(), readlink()
 
+#include <algorithm>   // Required for: std::find(), std::sort()
 #include <cerrno>      // Required for: errno, EACCES, EINTR, ENOENT, ENOTDIR
 #include <crier/term>  // Required for: crier::error(), crier::printable()
 #include <cstring>     // Required for: std::memcmp(), std::strerror()
@@ -13,6 +14,7 @@
 
 #include "assets/fontcheck.h"  // Required for: orrery::fontcheck::directory(), orrery::fontcheck::load()
 #include "base/files.h"        // Required for: orrery::files::read(), orrery::files::complain()
+#include "base/utf8.h"         // Required for: orrery::utf8::decode()
 
 namespace {
 
@@ -161,6 +163,16 @@ void complain(const char* kind, const std::string& path, const char* fault) {
     crier::error("cannot load %s \"%s\": %s", kind, crier::printable(path).c_str(), fault);
 }
 
+// What every font of the store holds: printable ASCII, Latin-1's letters and signs, and the
+// arrows of the engine's own input names
+std::vector<int> fontcharacters() {
+    std::vector<int> cps;
+    for (int c = 0x20; c < 0x7f; c++) cps.push_back(c);
+    for (int c = 0xa0; c < 0x100; c++) cps.push_back(c);
+    for (int c = 0x2190; c < 0x2194; c++) cps.push_back(c);
+    return cps;
+}
+
 // The decoded image, or a fault and no image
 Image decode(const std::string& path, const char*& fault) {
     const contents file = readfile(path.c_str());
@@ -229,18 +241,31 @@ const Image* orrery::assets::image(const std::string& path) {
     return &images.emplace(path, im).first->second;
 }
 
-const Font* orrery::assets::font(const std::string& path, int32_t size) {
-    auto key = std::make_pair(path, size);
+const Font* orrery::assets::font(const std::string& path, int32_t size, const std::string& characters) {
+    // The characters asked for beyond every font's, in order, each once
+    std::vector<int> codepoints = fontcharacters();
+    std::u32string added;
+    size_t len = 0;
+    for (size_t i = 0; i < characters.size(); i += len) {
+        const int32_t cp = utf8::decode(characters, i, len);
+        if (cp >= 32 && std::find(codepoints.begin(), codepoints.end(), cp) == codepoints.end() &&
+            added.find(char32_t(cp)) == std::u32string::npos)
+            added.push_back(char32_t(cp));
+    }
+    std::sort(added.begin(), added.end());
+    for (const char32_t cp : added) codepoints.push_back(int(cp));
+    auto key = std::make_tuple(path, size, std::move(added));
     if (auto found = fonts.find(key); found != fonts.end()) return &found->second;
     const contents file = readfile(path.c_str());
     const char* fault = file.fault;
     if (fault == nullptr) fault = fontcheck::directory(file.bytes);
     if (fault == nullptr && (size < MINFONTSIZE || size > MAXFONTSIZE)) fault = "size out of range";
-    if (fault == nullptr) fault = fontcheck::load(file.bytes, size);
+    if (fault == nullptr) fault = fontcheck::load(file.bytes, size, codepoints);
     if (fault == nullptr && !IsWindowReady()) fault = "no window yet";
     Font f{};
     if (fault == nullptr) {
-        f = LoadFontFromMemory(".ttf", file.bytes.data(), int(file.bytes.size()), size, nullptr, 0);
+        f = LoadFontFromMemory(".ttf", file.bytes.data(), int(file.bytes.size()), size, codepoints.data(),
+                               int(codepoints.size()));
         // raylib answers a font it cannot read with its default one, which is not ours to free
         if (f.texture.id == 0 || f.texture.id == GetFontDefault().texture.id || f.glyphs == nullptr) {
             fault = "cannot be decoded";

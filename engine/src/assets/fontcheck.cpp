@@ -136,7 +136,7 @@ public:
     explicit checker(const std::vector<unsigned char>& bytes) : b(bytes), read(bytes) {}
     // Whether it is a font with every table inside the file, then whether raylib can load it
     const char* directory() const;
-    const char* load(int32_t size);
+    const char* load(int32_t size, const std::vector<int>& codepoints);
 
 private:
     const std::vector<unsigned char>& b;
@@ -387,7 +387,7 @@ const char* checker::directory() const {
     return nullptr;
 }
 
-const char* checker::load(int32_t size) {
+const char* checker::load(int32_t size, const std::vector<int>& codepoints) {
     // Outlines in CFF go through stb_truetype's charstring interpreter, which is not checked here
     if (!tablesfound()) return "not a TrueType font";
 
@@ -413,11 +413,13 @@ const char* checker::load(int32_t size) {
     if (read.fault != nullptr) return read.fault;
     if (indexmap == 0 || indexmap == cmap.at) return "no Unicode character map";
 
-    // The glyphs raylib asks for, U+0020..U+007E, and how it packs them into its atlas
+    // The glyphs raylib is asked for, those the font has, and how it packs them into its atlas
     const float scale = float(size) / float(ascent - descent);
     outlines.assign(glyphs, outline{});
     std::vector<int64_t> widths, heights;
-    for (uint32_t cp = 32; cp < 127; cp++) {
+    bool ascii = false;  // A glyph of U+0020..U+007E: a font without one is no font for text
+    for (const int c : codepoints) {
+        const auto cp = uint32_t(c);
         const int64_t glyph = findglyph(cp);
         if (read.fault != nullptr) return read.fault;
         if (int32_t(glyph) <= 0) continue;
@@ -434,8 +436,9 @@ const char* checker::load(int32_t size) {
                 int64_t(std::floor(-float(read.s16(g + 8, end)) * scale));
         }
         if (w != 0 && h != 0 && o->vertices == 0) return "cannot be decoded";  // Its bitmap never drawn
-        if (cp == 32) {
-            // The space: raylib keeps no outline for it, and would lose the bitmap it drew
+        ascii = ascii || (cp >= 32 && cp < 127);
+        if (cp == 32 || cp == 0x3000) {
+            // A space: raylib keeps no outline for it, and would lose the bitmap it drew
             if (w != 0 && h != 0) return "cannot be decoded";
             const auto a = int64_t(float(advance(uint32_t(glyph))) * scale);
             if (a < 0) return "cannot be decoded";
@@ -449,7 +452,7 @@ const char* checker::load(int32_t size) {
         if (w > most || h > most) return "glyphs too large";
         widths.push_back(w), heights.push_back(h);
     }
-    if (widths.empty()) return "no glyphs for U+0020..U+007E";
+    if (!ascii) return "no glyphs for U+0020..U+007E";
 
     // Drawing and packing cost a pixel each: a font may cost what one of glyphs as wide and tall
     // as the size asked would, real ones costing a fraction of it, or a megapixel, which
@@ -470,6 +473,8 @@ const char* checker::load(int32_t size) {
 
 const char* directory(const std::vector<unsigned char>& bytes) { return checker(bytes).directory(); }
 
-const char* load(const std::vector<unsigned char>& bytes, int32_t size) { return checker(bytes).load(size); }
+const char* load(const std::vector<unsigned char>& bytes, int32_t size, const std::vector<int>& codepoints) {
+    return checker(bytes).load(size, codepoints);
+}
 
 }  // namespace orrery::fontcheck

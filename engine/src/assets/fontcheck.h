@@ -11,8 +11,9 @@ namespace orrery::fontcheck {
 
 // Null when the bytes are a font with every table inside the file, else why not
 const char* directory(const std::vector<unsigned char>& bytes);
-// Null when raylib can load the font at this size, else why not
-const char* load(const std::vector<unsigned char>& bytes, int32_t size);
+// Null when raylib can load the font at this size with these characters (those it has no
+// glyph for left out, as raylib leaves them), else why not
+const char* load(const std::vector<unsigned char>& bytes, int32_t size, const std::vector<int>& codepoints);
 
 }  // namespace orrery::fontcheck
 
