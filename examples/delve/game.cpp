@@ -44,7 +44,7 @@ constexpr double COUNTUP = 0.6;     // Seconds the score shown takes to reach th
 constexpr double NOTICE = 1.5;      // Seconds a notice stays on the HUD
 constexpr float SHAKE = 4;          // Screen pixels a fall jolts the view by
 constexpr int32_t SLIMEFRAME = 20;  // Ticks each of a slime's two frames shows
-constexpr int32_t STEPFRAME = 8;  // Ticks each of the hero's two steps shows
+constexpr int32_t STEPFRAME = 8;    // Ticks each of the hero's two steps shows
 enum sheetcell : int32_t { HERO, HEROSTEP, SLIME, SLIMESQUASH, GEMCELL, HEARTCELL, BOLTCELL };
 
 Rectangle cell(int32_t at) { return {float(at) * CELL, 0, CELL, CELL}; }
