@@ -253,7 +253,7 @@ const Font* orrery::assets::font(const std::string& path, int32_t size, const st
             added.push_back(char32_t(cp));
     }
     std::sort(added.begin(), added.end());
-    for (const char32_t cp : added) codepoints.push_back(int(cp));
+    codepoints.insert(codepoints.end(), added.begin(), added.end());
     auto key = std::make_tuple(path, size, std::move(added));
     if (auto found = fonts.find(key); found != fonts.end()) return &found->second;
     const contents file = readfile(path.c_str());
