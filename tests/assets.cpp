@@ -515,7 +515,8 @@ TEST_F(store, abuiltfontloadsatthelargestsize) {
         EXPECT_EQ(made->glyphCount, 95) << size;
         ASSERT_NE(dejavu, assets.placeholderfont()) << size;
         EXPECT_EQ(dejavu->baseSize, size);
-        EXPECT_EQ(dejavu->glyphCount, 95) << size;
+        // Printable ASCII, Latin-1's 96 and the four arrows: every one DejaVu Sans has
+        EXPECT_EQ(dejavu->glyphCount, 95 + 96 + 4) << size;
     }
 }
 
