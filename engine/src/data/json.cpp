@@ -237,6 +237,8 @@ struct jsonreader {
         } else if (kind == "imagelayer") {
             l.kind = layerkind::IMAGE;
             l.image = beside(r.file, str(j, "image"));
+            l.repeatx = flag(j, "repeatx", false);
+            l.repeaty = flag(j, "repeaty", false);
         } else if (kind == "group") {
             l.kind = layerkind::GROUP;
             layers(l.layers, j, depth + 1);

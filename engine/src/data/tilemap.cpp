@@ -335,6 +335,16 @@ void tilemap::bind(assets& store) {
         });
         tiletextures.push_back(std::move(each));
     }
+    std::vector<const std::vector<maplayer>*> todo{&layers};
+    while (!todo.empty()) {
+        const std::vector<maplayer>* ls = todo.back();
+        todo.pop_back();
+        for (const maplayer& l : *ls) {
+            if (l.kind == layerkind::IMAGE && !l.image.empty())
+                imagetextures.emplace_back(&l, store.texture(l.image));
+            if (l.kind == layerkind::GROUP) todo.push_back(&l.layers);
+        }
+    }
 }
 
 void tilemap::unbind() {
@@ -342,6 +352,13 @@ void tilemap::unbind() {
     made.clear();
     textures.clear();
     tiletextures.clear();
+    imagetextures.clear();
+}
+
+const Texture2D* tilemap::texture(const maplayer& image) const {
+    const auto it = std::find_if(imagetextures.begin(), imagetextures.end(),
+                                 [&image](const auto& t) { return t.first == &image; });
+    return it == imagetextures.end() ? nullptr : it->second;
 }
 
 const Texture2D* tilemap::texture(const tileset& set) const {

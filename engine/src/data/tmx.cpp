@@ -172,6 +172,8 @@ struct tmx {
         } else if (kind == "imagelayer") {
             l.kind = layerkind::IMAGE;
             l.image = beside(r.file, n.child("image").attribute("source").as_string());
+            l.repeatx = n.attribute("repeatx").as_int() != 0;
+            l.repeaty = n.attribute("repeaty").as_int() != 0;
         } else {
             l.kind = layerkind::GROUP;
             layers(l.layers, n, depth + 1);
