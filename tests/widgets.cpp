@@ -618,17 +618,17 @@ TEST_F(widgets, labelsalignwiththefontthatdraws) {
     const struct {
         orrery::nodes::alignment align;
         float x;
-    } cases[] = {{orrery::nodes::LEFT, 20},
-                 {orrery::nodes::CENTER, 20 + (200 - m.x) / 2},
-                 {orrery::nodes::RIGHT, 220 - m.x}};
+    } cases[] = {{orrery::nodes::alignment::LEFT, 20},
+                 {orrery::nodes::alignment::CENTER, 20 + (200 - m.x) / 2},
+                 {orrery::nodes::alignment::RIGHT, 220 - m.x}};
     for (const auto& c : cases) {
         label l(orrery::DEFAULT, 20, 20, 200, 60, "Hi", c.align);
         orrery::scene scn;
         scn.clear = BLACK;
         scn.nodes = {&l};
         const Rectangle ink = render(scn).bounds(WHITE);
-        EXPECT_NEAR(ink.x, std::floor(c.x), 2) << c.align;
-        EXPECT_NEAR(ink.y + ink.height / 2, 50, 2) << c.align;
+        EXPECT_NEAR(ink.x, std::floor(c.x), 2) << int(c.align);
+        EXPECT_NEAR(ink.y + ink.height / 2, 50, 2) << int(c.align);
     }
     label own(orrery::DEFAULT, 20, 20, 200, 60, "Hi");
     own.txc = Color{255, 0, 0, 255};

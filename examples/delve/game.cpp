@@ -52,13 +52,17 @@ Rectangle cell(int32_t at) { return {float(at) * CELL, 0, CELL, CELL}; }
 Vector2 lerp(Vector2 a, Vector2 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
 
 struct title : orrery::scene {
-    ui::label name{LOOK, 0, 40, WIDTH, 50, "Delve", ui::CENTER};
+    ui::label name{LOOK, 0, 40, WIDTH, 50, "Delve", ui::alignment::CENTER};
     ui::button play{LOOK, 180, 110, 120, 28, "Play"};
     ui::button setup{LOOK, 180, 148, 120, 28, "Settings"};
-    ui::label best{LOOK, 0, 190, WIDTH, 20, "", ui::CENTER};
-    ui::label hint{LOOK,      0,  230,
-                   WIDTH,     16, "Move: arrows, WASD, stick   Fire: Space, click, A   Pause: P, Start",
-                   ui::CENTER};
+    ui::label best{LOOK, 0, 190, WIDTH, 20, "", ui::alignment::CENTER};
+    ui::label hint{LOOK,
+                   0,
+                   230,
+                   WIDTH,
+                   16,
+                   "Move: arrows, WASD, stick   Fire: Space, click, A   Pause: P, Start",
+                   ui::alignment::CENTER};
     ui::focus ring;  // Tab walks Play and Settings
     example::autoclick autostart;
 
@@ -242,7 +246,7 @@ struct hearts : ui::node {
 // Shown over the level while paused: its buttons resume or go back to the title
 struct pausemenu : ui::group {
     ui::colored veil{VEIL, 0, 0, WIDTH, HEIGHT};
-    ui::label words{LOOK, 0, 80, WIDTH, 40, "Paused", ui::CENTER};
+    ui::label words{LOOK, 0, 80, WIDTH, 40, "Paused", ui::alignment::CENTER};
     ui::button resume{LOOK, 180, 130, 120, 26, "Resume"};
     ui::button quit{LOOK, 180, 166, 120, 26, "Title"};
     ui::focus ring;
@@ -388,7 +392,7 @@ struct play : orrery::scene {
     ui::text gems{nullptr, LOOK, 120, 4, 0, 0, 10, ""};
     ui::text lives{nullptr, LOOK, 260, 4, 0, 0, 10, ""};
     hearts health;
-    ui::label notice{LOOK, 0, 40, WIDTH, 20, "", ui::CENTER};
+    ui::label notice{LOOK, 0, 40, WIDTH, 20, "", ui::alignment::CENTER};
     pausemenu menu;
     referee ref;
 
@@ -443,7 +447,7 @@ struct row {
 
 struct setup : orrery::scene {
     game& app;
-    ui::label heading{LOOK, 0, 6, WIDTH, 26, "Settings", ui::CENTER};
+    ui::label heading{LOOK, 0, 6, WIDTH, 26, "Settings", ui::alignment::CENTER};
     ui::label musiccaption{LOOK, 20, 38, 120, 16, ""};
     ui::slider musicslider{LOOK, 150, 40, 200, 12, 0, 1, 0, VOLUMESTEP};
     ui::label effectscaption{LOOK, 20, 58, 120, 16, ""};
@@ -562,9 +566,9 @@ struct setup : orrery::scene {
 };
 
 struct over : orrery::scene {
-    ui::label headline{LOOK, 0, 50, WIDTH, 50, "", ui::CENTER};
-    ui::label result{LOOK, 0, 110, WIDTH, 24, "", ui::CENTER};
-    ui::label best{LOOK, 0, 136, WIDTH, 20, "", ui::CENTER};
+    ui::label headline{LOOK, 0, 50, WIDTH, 50, "", ui::alignment::CENTER};
+    ui::label result{LOOK, 0, 110, WIDTH, 24, "", ui::alignment::CENTER};
+    ui::label best{LOOK, 0, 136, WIDTH, 20, "", ui::alignment::CENTER};
     ui::button again{LOOK, 180, 170, 120, 26, "Play again"};
     ui::button back{LOOK, 180, 206, 120, 26, "Title"};
     ui::focus ring;

@@ -244,8 +244,8 @@ void label::drawcontent(Rectangle r, Color c) const {
     const Font f = font();
     const Vector2 m = measuretext(f, content.c_str(), fs, spacing());
     float x = r.x;
-    if (align == CENTER) x += (r.width - m.x) / 2;
-    if (align == RIGHT) x += r.width - m.x;
+    if (align == alignment::CENTER) x += (r.width - m.x) / 2;
+    if (align == alignment::RIGHT) x += r.width - m.x;
     drawtext(f, content.c_str(), {std::floor(x), std::floor(r.y + (r.height - m.y) / 2)}, fs, spacing(), c);
 }
 
