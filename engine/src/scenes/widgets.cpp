@@ -1,7 +1,7 @@
 // orrery: the widgets' input, focus and drawing
-#include <raylib.h>   // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTexturePro(), ...
-#include <raymath.h>  // Required for: MatrixIdentity(), MatrixInvert(), MatrixToFloatV(), Vector2Transform()
-#include <rlgl.h>     // Required for: rlGetMatrixModelview()
+#include <raylib.h>  // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTexturePro(), ...
+#include <raymath.h>  // Required for: MatrixIdentity(), MatrixInvert(), MatrixMultiply(), MatrixToFloatV(), Vector2Transform()
+#include <rlgl.h>  // Required for: rlGetMatrixModelview(), rlGetMatrixTransform()
 
 #include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if(), std::find_if(), std::equal()
 #include <cmath>     // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
@@ -98,6 +98,31 @@ const widget* top(const widget* w, Vector2 p) {
     for (auto d = drawnwidgets.rbegin(); d != drawnwidgets.rend(); ++d)
         if (CheckCollisionPointRec(d->moved ? Vector2Transform(at, d->fromframe) : at, d->area)) return d->w;
     return nullptr;
+}
+
+// Clips to r, in the coordinates the widget draws in. The scissor is in the framebuffer's
+// pixels: through a camera or any transform rlgl holds, r's corners are taken there first,
+// and a turned box clips to the bounds of its corners
+void clipto(Rectangle r) {
+    const Matrix m = MatrixMultiply(rlGetMatrixTransform(), rlGetMatrixModelview());
+    if (identity(m)) {
+        BeginScissorMode(toint(r.x), toint(r.y), toint(r.width), toint(r.height));
+        return;
+    }
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const float x : {r.x, r.x + r.width}) {
+        for (const float y : {r.y, r.y + r.height}) {
+            const Vector2 p = Vector2Transform({x, y}, m);
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+    }
+    if (!finite(x0, y0, x1 - x0, y1 - y0)) {
+        BeginScissorMode(0, 0, 0, 0);
+        return;
+    }
+    const int left = toint(std::round(x0)), up = toint(std::round(y0));
+    BeginScissorMode(left, up, toint(std::round(x1)) - left, toint(std::round(y1)) - up);
 }
 
 bool drawnlast(const widget* w) {
@@ -597,7 +622,7 @@ void textinput::draw() {
     // Clipping ends raylib's batch: only text that overflows the box pays for it
     const bool clip = scroll > 0 || whole > inner ||
                       (content.empty() && measuretext(f, placeholder.c_str(), fs, spacing()).x > inner);
-    if (clip) BeginScissorMode(toint(x), toint(r.y), toint(inner), toint(r.height));
+    if (clip) clipto({x, r.y, inner, r.height});
     if (content.empty()) {
         Color hint = t.text;
         hint.a = static_cast<unsigned char>(hint.a / 2);
