@@ -337,6 +337,38 @@ TEST_F(actions, anunknownnameinafileisanerrorandthedefault) {
     }
 }
 
+// What a settings list keeps of bindings nobody changed is nothing; of those the player
+// changed, their lines, which read over the defaults give the same bindings back
+TEST_F(actions, onlywhattheplayerchangedissaved) {
+    const auto game = [] {
+        orrery::actions a{"move", "jump", "pause"};
+        a.bind(MOVE, orrery::key(KEY_LEFT, -1));
+        a.bind(MOVE, orrery::padaxis(GAMEPAD_AXIS_LEFT_X, -1));
+        a.bind(JUMP, orrery::key(KEY_SPACE));
+        a.bind(PAUSE, orrery::key(KEY_P));
+        a.keepdefaults();
+        return a;
+    };
+    orrery::actions a = game();
+    EXPECT_TRUE(a.changedlines().empty()) << "nothing rebound, nothing written";
+    a.rebind(JUMP, orrery::key(KEY_W));
+    a.clearbindings(PAUSE);
+    const std::vector<std::string> changed{"jump W", "pause"};
+    EXPECT_EQ(a.changedlines(), changed);
+    orrery::actions b = game();
+    EXPECT_TRUE(b.readlines(a.changedlines()).empty());
+    EXPECT_EQ(b.writelines(), a.writelines());
+    // Set back to its defaults, an action is left out again
+    a.rebind(JUMP, orrery::key(KEY_SPACE));
+    a.bind(PAUSE, orrery::key(KEY_P));
+    EXPECT_TRUE(a.changedlines().empty());
+    // But what a player wrote in the file stays, defaults or not
+    orrery::actions c = game();
+    EXPECT_TRUE(c.readlines({"jump Space", "pause Q"}).empty());
+    const std::vector<std::string> written{"jump Space", "pause Q"};
+    EXPECT_EQ(c.changedlines(), written);
+}
+
 // A settings file's line is the player's text: its error line reaches the terminal escaped,
 // so a name in it cannot retitle the window or forge a line of its own
 TEST_F(actions, alineofthefileisescapedinitserror) {

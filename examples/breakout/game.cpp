@@ -435,7 +435,7 @@ void game::keep() {
     keptbest = best;
     keptspeed = speed;
     keptsound = sound;
-    keptbindings = controls.writelines();
+    keptbindings = controls.changedlines();
     (void)config.save();
 }
 

@@ -673,7 +673,7 @@ void game::keep() {
     // double it is, 0.6000000238418579
     keptmusic = std::round(double(music) * 100) / 100;
     kepteffects = std::round(double(effects) * 100) / 100;
-    keptbindings = controls.writelines();
+    keptbindings = controls.changedlines();
     (void)config.save();
 }
 
