@@ -179,6 +179,9 @@ void writecrafted(const std::string& dir) {
 
 TEST_F(tiledmaps, eachmapdrawsastiledsrendererdrawsit) {
     writecrafted(testing::TempDir());
+    const std::string exported = "QT_QPA_PLATFORM=offscreen tiled --export-map json '" + testing::TempDir() +
+                                 "imagelayers.tmx' '" + testing::TempDir() + "imagelayers.json' 2>/dev/null";
+    ASSERT_EQ(std::system(exported.c_str()), 0) << exported;
     const rendercase cases[] = {
         {"desert.tmx", "", 0, 0},
         {"sewers.tmx", "", 2, 0},
@@ -190,23 +193,24 @@ TEST_F(tiledmaps, eachmapdrawsastiledsrendererdrawsit) {
         {"test_hexagonal_tile_60x60x30.tmx", "", 2, 8},
         {"crafted.tmx", "", 2, 0},
         {"imagelayers.tmx", "", 2, 0},
-        {"delve.tmx", "things", 0, 0},  // Delve's level, made by its script
+        {"imagelayers.json", "", 2, 0},  // Tiled's own JSON export of it, against the TMX
+        {"delve.tmx", "things", 0, 0},   // Delve's level, made by its script
     };
     for (const rendercase& c : cases) {
         SCOPED_TRACE(c.map);
         orrery::tilemap map;
         const std::string name = c.map;
-        const std::string file = (name == "crafted.tmx" || name == "imagelayers.tmx" ? testing::TempDir()
-                                  : name == "delve.tmx"                              ? DELVEDIR
-                                                                                     : MAPS) +
-                                 name;
+        const bool own = name == "crafted.tmx" || name.rfind("imagelayers.", 0) == 0;
+        const std::string file = (own ? testing::TempDir() : name == "delve.tmx" ? DELVEDIR : MAPS) + name;
         ASSERT_TRUE(map.load(file));
         orrery::assets store;
         map.bind(store);
         const std::string hide = *c.hide ? std::string("--hide-layer ") + c.hide : "";
         for (orrery::maplayer& l : map.layers)
             if (l.name == c.hide) l.visible = false;
-        Image ours = orrerydraws(map, store), theirs = tileddraws(file, hide);
+        const bool json = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0;
+        Image ours = orrerydraws(map, store),
+              theirs = tileddraws(json ? file.substr(0, file.size() - 5) + ".tmx" : file, hide);
         EXPECT_EQ(ours.width, theirs.width);
         EXPECT_EQ(ours.height, theirs.height);
         const int n = differing(ours, theirs, c.tolerance);
