@@ -254,7 +254,13 @@ float redfrom(const orrery::tilemap& map, float x) {
 // An image layer scrolls beside the view by its parallax, as a tile layer does: at half, a
 // camera moved 20 pixels moves it 10
 TEST_F(tiledmaps, animagelayerscrollsbyitsparallax) {
-    const std::string dir = testing::TempDir();
+    // A folder of this process's own, gone with the test however it ends
+    struct folder {
+        std::string path = testing::TempDir() + "parallax-" + std::to_string(getpid()) + "/";
+        folder() { (void)std::system(("mkdir -p '" + path + "'").c_str()); }
+        ~folder() { (void)std::system(("rm -rf '" + path + "'").c_str()); }
+    } own;
+    const std::string& dir = own.path;
     Image red = GenImageColor(8, 8, RED);
     ExportImage(red, (dir + "red.png").c_str());
     UnloadImage(red);
