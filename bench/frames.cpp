@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <orrery/assets>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/sprite>
@@ -46,6 +47,7 @@ void windowdepth(bool) {}
 namespace {
 
 constexpr int WIDTH = 800, HEIGHT = 450;
+constexpr const char* LABELFONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Each frame runs inside this, so callgrind can count frames alone
 [[gnu::noinline]] void countedframe(const std::function<void()>& frame) { frame(); }
@@ -246,6 +248,53 @@ running textframeengine() {
             [look, texts, s] {}};
 }
 
+// 1000 labels in a TrueType font, each changing every frame, as a score or a timer does;
+// LÖVE's print does the same in bench/lovetext
+running changingtextengine() {
+    auto store = std::make_shared<orrery::assets>();
+    auto look = std::make_shared<orrery::theme>(DEFAULTTHEMECODE);
+    look->font = *store->font(LABELFONT, 16);
+    auto texts = std::make_shared<std::vector<orrery::nodes::text>>();
+    auto s = std::make_shared<orrery::scene>();
+    texts->reserve(1000);
+    for (int i = 0; i < 1000; i++) {
+        const Vector2 at = startof(i);
+        s->nodes.push_back(
+            &texts->emplace_back(nullptr, look.get(), at.x, at.y, 60, 12, 16, "label 0000000"));
+    }
+    auto drawn = std::make_shared<int>(0);
+    return {[s, texts, drawn] {
+                ++*drawn;
+                char label[32];
+                for (size_t i = 0; i < texts->size(); i++) {
+                    std::snprintf(label, sizeof label, "label %d", (*drawn * 7 + int(i)) % 1000000);
+                    (*texts)[i].content = label;
+                }
+                s->tick();
+                s->draw();
+            },
+            [store, look, texts, s] {}};
+}
+
+// The same labels by hand, through raylib's DrawTextEx()
+running changingtextraw() {
+    auto store = std::make_shared<orrery::assets>();
+    const Font font = *store->font(LABELFONT, 16);
+    auto drawn = std::make_shared<int>(0);
+    return {[font, drawn] {
+                ++*drawn;
+                BeginDrawing();
+                ClearBackground(BLANK);
+                char label[32];
+                for (int i = 0; i < 1000; i++) {
+                    std::snprintf(label, sizeof label, "label %d", (*drawn * 7 + i) % 1000000);
+                    DrawTextEx(font, label, startof(i), 16, 1, WHITE);
+                }
+                EndDrawing();
+            },
+            [store] {}};
+}
+
 // Breakout's play scene, the paddle playing itself: one tick and one draw a frame
 running breakoutframeengine() {
     auto app = std::make_shared<breakout::game>();
@@ -278,6 +327,8 @@ running start(const std::string& name) {
     if (base == "worldraw") return worldraw(n);
 #endif
     if (base == "textframeengine") return textframeengine();
+    if (base == "changingtextengine") return changingtextengine();
+    if (base == "changingtextraw") return changingtextraw();
     if (base == "breakoutframeengine") return breakoutframeengine();
     return {};
 }

@@ -7,7 +7,8 @@ set -euo pipefail
 bin=$1
 failed=0
 for c in emptyframeengine emptyframeraw bunnymarkengine/100 bunnymarkraw/100 batchmarkengine/100 \
-  opaquebatchmarkengine/100 textframeengine breakoutframeengine worldengine/1000 worldraw/1000 depthbatchmarkengine/100; do
+  opaquebatchmarkengine/100 textframeengine changingtextengine changingtextraw breakoutframeengine \
+  worldengine/1000 worldraw/1000 depthbatchmarkengine/100; do
   line=$("$bin" "$c" 5) || { echo "$c: failed"; failed=1; continue; }
   echo "$line"
   [[ "$line" == "$c frames="* && "$line" != *$'\n'* ]] || { echo "$c: printed more than its line"; failed=1; }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <orrery/actions>
 #include <orrery/scenes/menus>
+#include <orrery/assets>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/widgets>
 #include <string>
@@ -31,6 +32,7 @@ constexpr Color FIELD = {20, 24, 36, 255}, MENUBACK = {34, 38, 56, 255}, BALL = 
 class demo : public orrery::program {
 public:
     orrery::actions controls{"jump", "left", "right", "up", "down", "menu"};
+    orrery::assets store;
     orrery::theme look = *orrery::DEFAULT;  // With a font that has the arrows of the sticks' names
     std::string fontfile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     bool log = false;
@@ -43,7 +45,7 @@ public:
     void draw() override { currentscene->draw(); }
     void exit() override {
         currentscene->exit();
-        UnloadFont(look.font);
+        store.clear();
     }
 };
 
@@ -154,10 +156,8 @@ void demo::boot() {
     InitWindow(WIDTH, HEIGHT, "orrery: actions");
     SetTargetFPS(60);
     SetExitKey(KEY_NULL);  // Escape is the menu's
-    int codepoints[95 + 4];
-    for (int c = 0; c < 95; c++) codepoints[c] = 32 + c;
-    for (int c = 0; c < 4; c++) codepoints[95 + c] = 0x2190 + c;  // The arrows
-    look.font = LoadFontEx(fontfile.c_str(), 36, codepoints, 95 + 4);
+    // The store's fonts hold the arrows "Left stick ←" and "D-pad ↑" are written with
+    look.font = *store.font(fontfile, 36);
     const struct {
         control c;
         int32_t key, wasd, button, axis;

@@ -202,9 +202,10 @@ private:
     nodes::camera cam;
     nodes::group hud, menu;
     nodes::colored backing{Color{0, 0, 0, 150}, 0, 0, 480, 16};
-    nodes::label counts{nullptr, 6, 0, 200, 16, ""}, where{nullptr, 220, 0, 254, 16, "", nodes::RIGHT};
+    nodes::label counts{nullptr, 6, 0, 200, 16, ""},
+        where{nullptr, 220, 0, 254, 16, "", nodes::alignment::RIGHT};
     nodes::colored veil{Color{0, 0, 0, 120}, 0, 0, 480, 270};
-    nodes::label title{nullptr, 0, 90, 480, 30, "Paused", nodes::CENTER};
+    nodes::label title{nullptr, 0, 90, 480, 30, "Paused", nodes::alignment::CENTER};
     nodes::button resume{nullptr, 190, 140, 100, 24, "Resume"};
     char line[64] = "";
     std::string lastwhere, lastcounts, lastpause = "resumed";

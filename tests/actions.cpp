@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "capture.h"
+
 namespace {
 
 namespace input = orrery::input;
@@ -337,6 +339,60 @@ TEST_F(actions, anunknownnameinafileisanerrorandthedefault) {
         a.read(j);
         a.restoredefaults();
     }
+}
+
+// What a settings list keeps of bindings nobody changed is nothing; of those the player
+// changed, their lines, which read over the defaults give the same bindings back
+TEST_F(actions, onlywhattheplayerchangedissaved) {
+    const auto game = [] {
+        orrery::actions a{"move", "jump", "pause"};
+        a.bind(MOVE, orrery::key(KEY_LEFT, -1));
+        a.bind(MOVE, orrery::padaxis(GAMEPAD_AXIS_LEFT_X, -1));
+        a.bind(JUMP, orrery::key(KEY_SPACE));
+        a.bind(PAUSE, orrery::key(KEY_P));
+        a.keepdefaults();
+        return a;
+    };
+    orrery::actions a = game();
+    EXPECT_TRUE(a.changedlines().empty()) << "nothing rebound, nothing written";
+    a.rebind(JUMP, orrery::key(KEY_W));
+    a.clearbindings(PAUSE);
+    const std::vector<std::string> changed{"jump W", "pause"};
+    EXPECT_EQ(a.changedlines(), changed);
+    orrery::actions b = game();
+    EXPECT_TRUE(b.readlines(a.changedlines()).empty());
+    EXPECT_EQ(b.writelines(), a.writelines());
+    // Set back to its defaults, an action is left out again
+    a.rebind(JUMP, orrery::key(KEY_SPACE));
+    a.bind(PAUSE, orrery::key(KEY_P));
+    EXPECT_TRUE(a.changedlines().empty());
+    // But what a player wrote in the file stays, defaults or not
+    orrery::actions c = game();
+    EXPECT_TRUE(c.readlines({"jump Space", "pause Q"}).empty());
+    const std::vector<std::string> written{"jump Space", "pause Q"};
+    EXPECT_EQ(c.changedlines(), written);
+}
+
+// A settings file's line is the player's text: its error line reaches the terminal escaped,
+// so a name in it cannot retitle the window or forge a line of its own
+TEST_F(actions, alineofthefileisescapedinitserror) {
+    orrery::actions a{"move", "jump"};
+    crier::level.setvalue(6);
+    std::vector<std::string> errors;
+    std::string said;
+    {
+        capturedstdout out;
+        errors = a.read(
+            "A\x1b]0;FORGED\x07"
+            "B\njump \x1b[2J\n");
+        said = out.text();
+    }
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(said.find("\x1b]"), std::string::npos) << said;
+    EXPECT_EQ(said.find("\x1b[2J"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
+    EXPECT_NE(said.find("no action \"A\\x1b]0;FORGED\\x07B\""), std::string::npos) << said;
+    EXPECT_NE(said.find("]0;FORGED"), std::string::npos) << said;
 }
 
 TEST_F(actions, capturetakesthenextinputofthekindsasked) {

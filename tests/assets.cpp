@@ -569,7 +569,8 @@ TEST_F(store, abuiltfontloadsatthelargestsize) {
         EXPECT_EQ(made->glyphCount, 95) << size;
         ASSERT_NE(dejavu, assets.placeholderfont()) << size;
         EXPECT_EQ(dejavu->baseSize, size);
-        EXPECT_EQ(dejavu->glyphCount, 95) << size;
+        // Printable ASCII, Latin-1's 96 and the four arrows: every one DejaVu Sans has
+        EXPECT_EQ(dejavu->glyphCount, 95 + 96 + 4) << size;
     }
 }
 
@@ -645,3 +646,37 @@ TEST_F(store, theplaceholdersareamagentaandblackcheckerandraylibsfont) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the font has a glyph of its own for cp, not the '?' raylib falls back on
+bool holds(const Font& f, int cp) { return f.glyphs[GetGlyphIndex(f, cp)].value == cp; }
+
+}  // namespace
+
+// A store font holds what the engine writes in its own names, Latin-1 and the letters a game
+// asks for; a font nobody asked more of holds no more than that
+TEST_F(store, afontholdsthearrowslatin1andthelettersasked) {
+    orrery::assets assets;
+    const Font* plain = assets.font(FONTFILE, 20);
+    ASSERT_NE(plain, assets.placeholderfont());
+    // "Left stick ←", "D-pad ↑" and the other arrows of the input names, and Latin-1
+    for (const int cp : {0x2190, 0x2191, 0x2192, 0x2193, int('A'), int('~'), 0xe9, 0xc5, 0xa9, 0xff})
+        EXPECT_TRUE(holds(*plain, cp)) << std::hex << cp;
+    EXPECT_FALSE(holds(*plain, 0x0105)) << "a letter no one asked for";
+    const Font* polish = assets.font(
+        FONTFILE, 20, "za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 g\xc4\x99\xc5\x9bl\xc4\x85 ja\xc5\xba\xc5\x84");
+    ASSERT_NE(polish, plain);
+    for (const int cp : {0x0105, 0x0119, 0x0107, 0x0142, 0x0144, 0x015b, 0x017a, 0x017c, 0x2190, 0xe9})
+        EXPECT_TRUE(holds(*polish, cp)) << std::hex << cp;
+    EXPECT_EQ(polish->glyphCount, plain->glyphCount + 8) << "each letter once, ASCII and ó already there";
+    // The same letters in another order, repeated, or with a bad byte, are the same font
+    EXPECT_EQ(assets.font(FONTFILE, 20,
+                          "\xc5\x84\xc5\xba\xc4\x85\xc5\x9b\xc4\x99\xc4\x87\xc5\x82\xc5\xbc\xc5\xbc\xff"),
+              polish);
+    EXPECT_EQ(assets.font(FONTFILE, 20, "abc \xc3\xa9"), plain) << "nothing beyond every font's";
+    // A letter the file has no glyph for draws as its '?', as raylib's own loading leaves it
+    const Font* han = assets.font(FONTFILE, 20, "\xe6\xbc\xa2");
+    EXPECT_FALSE(holds(*han, 0x6f22));
+    EXPECT_EQ(han->glyphCount, plain->glyphCount);
+}

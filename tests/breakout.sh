@@ -107,7 +107,8 @@ fi
 # saves as a game starts and as it closes
 kept="$XDG_CONFIG_HOME/breakout/breakout.tdf"
 grep -qx 'best = 30' "$kept" || fail "the kept settings are $(tr '\n' '|' <"$kept" 2>&1), with no best = 30"
-grep -qx 'binding = back Escape' "$kept" || fail "the kept settings hold no binding of back to Escape"
+# Nothing was rebound: no binding is written, and the game's defaults stand
+! grep -q '^binding' "$kept" || fail "the kept settings hold bindings nobody changed: $(grep '^binding' "$kept" | tr '\n' '|')"
 mine=$'# mine\nbest = 1000\nspeed = 2\nsound = off\nbinding = left Left\nbinding = right Right\nbinding = launch Space\nbinding = pause P\nbinding = back Q'
 echo "$mine" >"$kept"
 if start edited; then

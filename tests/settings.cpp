@@ -249,6 +249,14 @@ TEST_F(settingsfile, badfilesgiveawarningalineandthedefaults) {
          "none",
          {"game.tdf:1: \"\" is no key", "game.tdf:2: \"sp ed\" is no key"},
          false},
+        // The C1 control CSI, as UTF-8: a settings file holds no C0 controls, a text file may hold it
+        {"a key that would clear the terminal",
+         "\xc2\x9b"
+         "2J = 3\nspeed = 7\n",
+         7,
+         "none",
+         {"game.tdf:1: \"\\u009b2J\" is no key"},
+         false},
         {"empty", "", 4, "none", {}, false},
     };
     for (const badfile& c : cases) {

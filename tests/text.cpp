@@ -1,5 +1,6 @@
 // Text nodes: the escaped copy of their content, and their boxes and text on real raylib
 #include <orrery/format>
+#include <orrery/glyphs>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/widgets>
@@ -275,3 +276,68 @@ TEST_F(drawing, glyphtablefindswhatrayliballsearchfinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A frame of one text drawn by `how`, read back
+template <typename F>
+frame drawn(F how) {
+    BeginDrawing();
+    ClearBackground(BLACK);
+    how();
+    frame f = grab();
+    EndDrawing();
+    return f;
+}
+
+}  // namespace
+
+// Text drawn and measured through the font's glyph table: raylib's own pixels and measures,
+// in raylib's font and a TrueType one, with characters the font lacks, bad bytes, tabs,
+// spaces and line breaks, at sizes and spacings of every kind
+TEST_F(drawing, drawtextgivesraylibspixelsandmeasures) {
+    std::vector<int> wanted;
+    for (int c = 32; c < 127; c++) wanted.push_back(c);
+    for (int c = 0xa0; c < 0x100; c++) wanted.push_back(c);
+    for (int c = 0x2190; c < 0x2194; c++) wanted.push_back(c);
+    Font dejavu =
+        LoadFontEx("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 20, wanted.data(), int(wanted.size()));
+    ASSERT_NE(dejavu.texture.id, GetFontDefault().texture.id);
+    const Font fonts[] = {GetFontDefault(), dejavu, Font{}};
+    const char* texts[] = {"Score 12345",
+                           "Left stick \xe2\x86\x90 and D-pad \xe2\x86\x91",
+                           "caf\xc3\xa9 \xc3\x85ngstr\xc3\xb6m",
+                           "\xe6\xbc\xa2 lacks a glyph",
+                           "bad \xff\xc3 bytes \xe2\x86",
+                           "\ttabs\t and  spaces ",
+                           "two\nlines",
+                           "",
+                           "?"};
+    const Vector2 places[] = {{10, 10}, {10.5f, 40.25f}, {-3.75f, 100}};
+    const float sizes[] = {10, 20, 33.5f};
+    const float spacings[] = {0, 1, 2.5f};
+    for (const Font& font : fonts) {
+        for (const char* t : texts) {
+            for (size_t k = 0; k < 3; k++) {
+                SCOPED_TRACE(std::string(t) + " at size " + std::to_string(sizes[k]));
+                const Vector2 at = places[k];
+                const frame theirs = drawn([&] { DrawTextEx(font, t, at, sizes[k], spacings[k], WHITE); });
+                const frame ours =
+                    drawn([&] { orrery::drawtext(font, t, at, sizes[k], spacings[k], WHITE); });
+                EXPECT_TRUE(theirs.pixels == ours.pixels);
+                const Vector2 m = MeasureTextEx(font, t, sizes[k], spacings[k]),
+                              n = orrery::measuretext(font, t, sizes[k], spacings[k]);
+                EXPECT_EQ(m.x, n.x);
+                EXPECT_EQ(m.y, n.y);
+            }
+        }
+    }
+    // Once the font's table is built, drawing and measuring allocate nothing
+    const size_t before = allocations();
+    for (int i = 0; i < 100; i++) {
+        orrery::drawtext(dejavu, "Score 12345", {10, 10}, 20, 1, WHITE);
+        orrery::measuretext(dejavu, "Score 12345", 20, 1);
+    }
+    EXPECT_EQ(allocations(), before);
+    UnloadFont(dejavu);
+}

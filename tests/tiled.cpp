@@ -140,6 +140,28 @@ const char* CRAFTED = R"(<?xml version="1.0" encoding="UTF-8"?>
 const char* CRAFTEDSET = R"({"columns":2, "image":"sheet.png", "imageheight":16, "imagewidth":32, "margin":0,
  "name":"sheet", "spacing":0, "tilecount":2, "tileheight":16, "tilewidth":16, "type":"tileset"})";
 
+// Image layers: one with an offset, an opacity and a tint, one repeated left and right, and
+// one repeated up and down inside a group with an offset of its own
+const char* IMAGELAYERS = R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.8" orientation="orthogonal" renderorder="right-down" width="6" height="4" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" source="set.tsj"/>
+ <layer id="1" name="ground" width="6" height="4">
+  <data encoding="csv">1,2,1,2,1,2,2,1,2,1,2,1,1,2,1,2,1,2,2,1,2,1,2,1</data>
+ </layer>
+ <imagelayer id="2" name="sky" offsetx="5" offsety="3" opacity="0.6" tintcolor="#ffa0c0ff">
+  <image source="a.png" width="32" height="32"/>
+ </imagelayer>
+ <imagelayer id="3" name="band" offsetx="3" offsety="20" repeatx="1">
+  <image source="b.png" width="16" height="24"/>
+ </imagelayer>
+ <group id="4" name="columns" offsetx="2" offsety="2">
+  <imagelayer id="5" name="column" offsetx="40" offsety="-7" repeaty="1">
+   <image source="stripe.png" width="8" height="10"/>
+  </imagelayer>
+ </group>
+</map>
+)";
+
 void writecrafted(const std::string& dir) {
     Image a = GenImageColor(32, 32, BLANK);
     ImageDrawRectangle(&a, 0, 0, 16, 16, RED);
@@ -148,11 +170,15 @@ void writecrafted(const std::string& dir) {
     ImageDrawRectangle(&b, 2, 2, 7, 7, YELLOW);
     Image sheet = GenImageColor(32, 16, Color{200, 100, 50, 255});
     ImageDrawRectangle(&sheet, 0, 0, 4, 4, WHITE);
-    for (auto& [name, img] : {std::pair{"a.png", a}, std::pair{"b.png", b}, std::pair{"sheet.png", sheet}}) {
+    Image stripe = GenImageColor(8, 10, Color{90, 40, 160, 255});
+    ImageDrawRectangle(&stripe, 0, 0, 8, 3, Color{250, 250, 60, 255});
+    for (auto& [name, img] : {std::pair{"a.png", a}, std::pair{"b.png", b}, std::pair{"sheet.png", sheet},
+                              std::pair{"stripe.png", stripe}}) {
         ExportImage(img, (dir + name).c_str());
         UnloadImage(img);
     }
-    for (auto& [name, text] : {std::pair{"set.tsj", CRAFTEDSET}, std::pair{"crafted.tmx", CRAFTED}}) {
+    for (auto& [name, text] : {std::pair{"set.tsj", CRAFTEDSET}, std::pair{"crafted.tmx", CRAFTED},
+                               std::pair{"imagelayers.tmx", IMAGELAYERS}}) {
         FILE* f = std::fopen((dir + name).c_str(), "w");
         std::fputs(text, f);
         std::fclose(f);
@@ -161,6 +187,9 @@ void writecrafted(const std::string& dir) {
 
 TEST_F(tiledmaps, eachmapdrawsastiledsrendererdrawsit) {
     writecrafted(scratch());
+    const std::string exported = "QT_QPA_PLATFORM=offscreen tiled --export-map json '" + scratch() +
+                                 "imagelayers.tmx' '" + scratch() + "imagelayers.json' 2>/dev/null";
+    ASSERT_EQ(std::system(exported.c_str()), 0) << exported;
     const rendercase cases[] = {
         {"desert.tmx", "", 0, 0},
         {"sewers.tmx", "", 2, 0},
@@ -171,23 +200,25 @@ TEST_F(tiledmaps, eachmapdrawsastiledsrendererdrawsit) {
         {"hexagonal-mini.tmx", "", 0, 0},
         {"test_hexagonal_tile_60x60x30.tmx", "", 2, 8},
         {"crafted.tmx", "", 2, 0},
-        {"delve.tmx", "things", 0, 0},  // Delve's level, made by its script
+        {"imagelayers.tmx", "", 2, 0},
+        {"imagelayers.json", "", 2, 0},  // Tiled's own JSON export of it, against the TMX
+        {"delve.tmx", "things", 0, 0},   // Delve's level, made by its script
     };
     for (const rendercase& c : cases) {
         SCOPED_TRACE(c.map);
         orrery::tilemap map;
         const std::string name = c.map;
-        const std::string file = (name == "crafted.tmx" ? scratch()
-                                  : name == "delve.tmx" ? DELVEDIR
-                                                        : MAPS) +
-                                 name;
+        const bool own = name == "crafted.tmx" || name.rfind("imagelayers.", 0) == 0;
+        const std::string file = (own ? scratch() : name == "delve.tmx" ? DELVEDIR : MAPS) + name;
         ASSERT_TRUE(map.load(file));
         orrery::assets store;
         map.bind(store);
         const std::string hide = *c.hide ? std::string("--hide-layer ") + c.hide : "";
         for (orrery::maplayer& l : map.layers)
             if (l.name == c.hide) l.visible = false;
-        Image ours = orrerydraws(map, store), theirs = tileddraws(file, hide);
+        const bool json = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0;
+        Image ours = orrerydraws(map, store),
+              theirs = tileddraws(json ? file.substr(0, file.size() - 5) + ".tmx" : file, hide);
         EXPECT_EQ(ours.width, theirs.width);
         EXPECT_EQ(ours.height, theirs.height);
         const int n = differing(ours, theirs, c.tolerance);
@@ -260,3 +291,56 @@ TEST_F(tiledmaps, quarterturnsandleftuporderdrawastiledsrendererdraws) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the red of a picture begins on screen, a camera looking from x
+float redfrom(const orrery::tilemap& map, float x) {
+    RenderTexture2D target = LoadRenderTexture(64, 64);
+    orrery::nodes::tiled node{&map};
+    BeginTextureMode(target);
+    ClearBackground(BLACK);
+    BeginMode2D(Camera2D{{0, 0}, {x, 0}, 0, 1});
+    node.draw();
+    EndMode2D();
+    EndTextureMode();
+    Image img = LoadImageFromTexture(target.texture);
+    UnloadRenderTexture(target);
+    float first = -1;
+    for (int i = 0; i < img.width && first < 0; i++)
+        if (GetImageColor(img, i, img.height - 1 - 4).r > 200) first = float(i);
+    UnloadImage(img);
+    return first;
+}
+
+}  // namespace
+
+// An image layer scrolls beside the view by its parallax, as a tile layer does: at half, a
+// camera moved 20 pixels moves it 10
+TEST_F(tiledmaps, animagelayerscrollsbyitsparallax) {
+    // A folder of this process's own, gone with the test however it ends
+    struct folder {
+        std::string path = testing::TempDir() + "parallax-" + std::to_string(getpid()) + "/";
+        folder() { (void)std::system(("mkdir -p '" + path + "'").c_str()); }
+        ~folder() { (void)std::system(("rm -rf '" + path + "'").c_str()); }
+    } own;
+    const std::string& dir = own.path;
+    Image red = GenImageColor(8, 8, RED);
+    ExportImage(red, (dir + "red.png").c_str());
+    UnloadImage(red);
+    FILE* f = std::fopen((dir + "parallax.tmx").c_str(), "w");
+    std::fputs(
+        R"(<map orientation="orthogonal" width="4" height="4" tilewidth="16" tileheight="16">)"
+        R"(<imagelayer id="1" name="far" offsetx="30" parallaxx="0.5"><image source="red.png"/></imagelayer>)"
+        R"(</map>)",
+        f);
+    std::fclose(f);
+    orrery::tilemap map;
+    ASSERT_TRUE(map.load(dir + "parallax.tmx"));
+    orrery::assets store;
+    map.bind(store);
+    const float still = redfrom(map, 0), moved = redfrom(map, 20);
+    ASSERT_GE(still, 0);
+    EXPECT_EQ(moved, still - 10);
+    map.unbind();
+}

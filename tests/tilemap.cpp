@@ -566,3 +566,79 @@ TEST(tilemaps, afifoisrefusednotwaitedon) {
     }
     (void)std::system(("rm -rf '" + dir + "'").c_str());
 }
+
+// Names and paths a map holds reach the terminal escaped, as the store's do: a tileset
+// named with a terminal's title sequence retitles nothing
+TEST(tilemaps, textfromthemapisescapedinitserrors) {
+    const std::string dir = scratch();
+    const std::string forged = "A \x1b]0;FORGED\x07 B";
+    write(dir + "forged.tmx",
+          R"(<map orientation="orthogonal" width="2" height="1" tilewidth="16" tileheight="16">)"
+          R"(<tileset firstgid="1" name=")" +
+              forged +
+              R"(" tilewidth="-5" tileheight="16"/>)"
+              R"(<tileset firstgid="9" source=")" +
+              forged +
+              R"(.tsx"/>)"
+              R"(<layer name=")" +
+              forged + R"(" width="2" height="1"><data encoding=")" + forged +
+              R"(">1,2</data></layer></map>)");
+    orrery::tilemap m;
+    std::string said;
+    bool loaded;
+    {
+        capturedstdout err;
+        loaded = m.load(dir + "forged.tmx");
+        said = err.text();
+    }
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(said.find("\x1b]"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\x07'), std::string::npos) << said;
+    // Each of the three faults named it (the log's own colours are its only escapes)
+    size_t named = 0;
+    for (size_t at = said.find("]0;FORGED"); at != std::string::npos; at = said.find("]0;FORGED", at + 1))
+        named++;
+    EXPECT_GE(named, 3u) << said;
+}
+
+// A shape's place on the map, as Tiled draws the tile it belongs to: a polygon's bounds from
+// its own points, a picture taller than the grid rising above its cell, a tileset's offset
+TEST(tilemaps, collisionshapeslieonthetilespicture) {
+    write(
+        scratch() + "shapes.tmx",
+        R"(<map orientation="orthogonal" width="3" height="2" tilewidth="16" tileheight="16">)"
+        R"(<tileset firstgid="1" name="polygon" tilewidth="16" tileheight="16"><tile id="0"><objectgroup>)"
+        R"(<object id="1" x="2" y="3"><polygon points="2,7 10,7 10,11 2,11"/></object>)"
+        R"(</objectgroup></tile></tileset>)"
+        R"(<tileset firstgid="2" name="tall" tilewidth="16" tileheight="32"><tile id="0"><objectgroup>)"
+        R"(<object id="1" x="0" y="0" width="16" height="8"/></objectgroup></tile></tileset>)"
+        R"(<tileset firstgid="3" name="offset" tilewidth="16" tileheight="16"><tileoffset x="4" y="2"/>)"
+        R"(<tile id="0"><objectgroup><object id="1" x="0" y="0" width="8" height="8"/></objectgroup></tile>)"
+        R"(</tileset><layer name="l" width="3" height="2"><data encoding="csv">1,0,0,0,2,3</data></layer></map>)");
+    orrery::tilemap m;
+    ASSERT_TRUE(m.load(scratch() + "shapes.tmx"));
+    struct point {
+        Vector2 at;
+        bool solid;
+    };
+    const point points[] = {
+        // The polygon covers 4..12 by 10..14 of the first cell, not from the object's corner
+        {{5, 11}, true},
+        {{11.5f, 13.5f}, true},
+        {{3, 11}, false},
+        {{5, 5}, false},
+        // The tall tile of cell (1, 1) is drawn from y 0: its shape is at 0..8, above the cell
+        {{20, 4}, true},
+        {{20, 20}, false},
+        // The offset tile of cell (2, 1) is drawn 4 right and 2 down
+        {{37, 19}, true},
+        {{43.5f, 25.5f}, true},
+        {{33, 17}, false},
+        {{45, 20}, false},
+    };
+    for (const point& p : points) EXPECT_EQ(m.solidat(p.at), p.solid) << p.at.x << ", " << p.at.y;
+    // A box falling onto the tall tile's shape stops on it, though the shape's cell is a row below
+    const orrery::mapsweep fell = m.sweep({18, -20, 4, 4}, {0, 40});
+    EXPECT_TRUE(fell.hity);
+    EXPECT_FLOAT_EQ(fell.pos.y, -4);
+}

@@ -1,5 +1,9 @@
 // The widgets: clicks, hover, focus and keys fed through the input latch, text editing,
 // the slider's numbers, bad input, and each state's pixels on real raylib
+#include <raylib.h>
+#include <raymath.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -8,6 +12,7 @@
 #include <orrery/scenes/scene>
 #include <orrery/scenes/widgets>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "allocations.h"
@@ -618,17 +623,17 @@ TEST_F(widgets, labelsalignwiththefontthatdraws) {
     const struct {
         orrery::nodes::alignment align;
         float x;
-    } cases[] = {{orrery::nodes::LEFT, 20},
-                 {orrery::nodes::CENTER, 20 + (200 - m.x) / 2},
-                 {orrery::nodes::RIGHT, 220 - m.x}};
+    } cases[] = {{orrery::nodes::alignment::LEFT, 20},
+                 {orrery::nodes::alignment::CENTER, 20 + (200 - m.x) / 2},
+                 {orrery::nodes::alignment::RIGHT, 220 - m.x}};
     for (const auto& c : cases) {
         label l(orrery::DEFAULT, 20, 20, 200, 60, "Hi", c.align);
         orrery::scene scn;
         scn.clear = BLACK;
         scn.nodes = {&l};
         const Rectangle ink = render(scn).bounds(WHITE);
-        EXPECT_NEAR(ink.x, std::floor(c.x), 2) << c.align;
-        EXPECT_NEAR(ink.y + ink.height / 2, 50, 2) << c.align;
+        EXPECT_NEAR(ink.x, std::floor(c.x), 2) << int(c.align);
+        EXPECT_NEAR(ink.y + ink.height / 2, 50, 2) << int(c.align);
     }
     label own(orrery::DEFAULT, 20, 20, 200, 60, "Hi");
     own.txc = Color{255, 0, 0, 255};
@@ -969,3 +974,70 @@ TEST(themes, thelightthemeisreadyandthedefaultunchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// A node drawn through a camera of its own
+struct throughcamera : orrery::nodes::node {
+    orrery::nodes::node* inner;
+    Camera2D lens;
+    throughcamera(orrery::nodes::node* n, Camera2D c) : inner(n), lens(c) {}
+    void boot() override {}
+    void tick() override {}
+    void draw() override {
+        BeginMode2D(lens);
+        inner->draw();
+        EndMode2D();
+    }
+    void exit() override {}
+};
+
+}  // namespace
+
+// A text input too long for its box clips its text in screen pixels: moved by a camera it
+// shows what it shows without one, and turned or zoomed it shows text inside its box's bounds
+TEST_F(widgets, atextinputclipsitstextunderacamera) {
+    struct cameracase {
+        const char* what;
+        Camera2D lens;
+        bool same;  // The same pixels of text as without a camera
+    };
+    const cameracase cases[] = {
+        {"offset", {{200, 150}, {0, 0}, 0, 1}, true},
+        {"offset and target", {{230, 170}, {30, 20}, 0, 1}, true},
+        {"turned", {{200, 150}, {0, 0}, 30, 1}, false},
+        {"zoomed", {{100, 100}, {0, 0}, 0, 1.5f}, false},
+    };
+    const Color ink = LIGHTTHEMECODE.text;
+    const auto shown = [&ink](orrery::nodes::node* n) {
+        orrery::scene scn;
+        scn.clear = BLACK;
+        scn.nodes = {n};
+        const frame f = render(scn);
+        return std::pair{f.count(ink), f.bounds(ink)};
+    };
+    textinput in(orrery::LIGHT, 10, 10, 100, 30, 0, "");
+    in.content = std::string(30, 'W');
+    const auto [plain, plainbox] = shown(&in);
+    ASSERT_GT(plain, 0);
+    for (const cameracase& c : cases) {
+        SCOPED_TRACE(c.what);
+        throughcamera cam(&in, c.lens);
+        const auto [n, box] = shown(&cam);
+        if (c.same) {
+            EXPECT_EQ(n, plain);
+            EXPECT_EQ(box.x, plainbox.x + c.lens.offset.x - c.lens.target.x);
+        } else {
+            EXPECT_GT(n, plain / 2);
+        }
+        // Inside the bounds of the box's corners on the screen
+        const Matrix m = GetCameraMatrix2D(c.lens);
+        float left = 1e9f, right = -1e9f;
+        for (const Vector2 p : {Vector2{10, 10}, Vector2{110, 10}, Vector2{10, 40}, Vector2{110, 40}}) {
+            const Vector2 s = Vector2Transform(p, m);
+            left = std::min(left, s.x), right = std::max(right, s.x);
+        }
+        EXPECT_GE(box.x, std::floor(left));
+        EXPECT_LE(box.x + box.width, std::ceil(right) + 1);
+    }
+}

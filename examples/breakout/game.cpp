@@ -45,13 +45,13 @@ constexpr double SHAKETIME = 0.35;          // Seconds it takes to die away
 constexpr double COUNTUP = 0.5;             // Seconds the score takes to count up to a break's
 
 struct title : orrery::scene {
-    ui::label name{LOOK, 0, 60, WIDTH, 80, "Breakout", ui::CENTER};
+    ui::label name{LOOK, 0, 60, WIDTH, 80, "Breakout", ui::alignment::CENTER};
     ui::button start{LOOK, 220, 170, 160, 44, "Start"};
-    ui::label speedcaption{LOOK, 200, 236, 200, 24, "", ui::CENTER};
+    ui::label speedcaption{LOOK, 200, 236, 200, 24, "", ui::alignment::CENTER};
     ui::slider speed{LOOK, 200, 266, 200, 20, MINSPEED, MAXSPEED, 1, SPEEDSTEP};
     ui::booleanbutton sound{LOOK, 220, 310, 160, 40, "Sound"};
-    ui::label best{LOOK, 0, 360, WIDTH, 30, "", ui::CENTER};
-    ui::label volumecaption{LOOK, 200, 396, 200, 24, "", ui::CENTER};
+    ui::label best{LOOK, 0, 360, WIDTH, 30, "", ui::alignment::CENTER};
+    ui::label volumecaption{LOOK, 200, 396, 200, 24, "", ui::alignment::CENTER};
     ui::slider volume{LOOK, 200, 426, 200, 20, 0, 1, 1, VOLUMESTEP};
     ui::focus ring;  // Tab walks Start, Speed, Sound and Volume
     example::autoclick autostart;
@@ -300,7 +300,7 @@ struct referee : ui::base {
 // Shown over the field while paused
 struct pausecover : view {
     ui::colored veil{VEIL, 0, 0, WIDTH, HEIGHT};
-    ui::label words{LOOK, 0, 0, WIDTH, HEIGHT, "Paused", ui::CENTER};
+    ui::label words{LOOK, 0, 0, WIDTH, HEIGHT, "Paused", ui::alignment::CENTER};
     explicit pausecover(const match& on) : view(on) { words.fs = 40; }
 
     void draw() override {
@@ -344,8 +344,8 @@ struct play : orrery::scene {
 };
 
 struct over : orrery::scene {
-    ui::label headline{LOOK, 0, 100, WIDTH, 80, "", ui::CENTER};
-    ui::label result{LOOK, 0, 190, WIDTH, 40, "", ui::CENTER};
+    ui::label headline{LOOK, 0, 100, WIDTH, 80, "", ui::alignment::CENTER};
+    ui::label result{LOOK, 0, 190, WIDTH, 40, "", ui::alignment::CENTER};
     ui::button again{LOOK, 220, 260, 160, 44, "Play again"};
 
     over(game& app, int32_t score, bool won) {
@@ -418,7 +418,7 @@ void game::keep() {
     keptbest = best;
     keptspeed = speed;
     keptsound = sound;
-    keptbindings = controls.writelines();
+    keptbindings = controls.changedlines();
     (void)config.save();
 }
 

@@ -46,20 +46,23 @@ constexpr double COUNTUP = 0.6;     // Seconds the score shown takes to reach th
 constexpr double NOTICE = 1.5;      // Seconds a notice stays on the HUD
 constexpr float SHAKE = 4;          // Screen pixels a fall jolts the view by
 constexpr int32_t SLIMEFRAME = 20;  // Ticks each of a slime's two frames shows
-constexpr const char* ARROWFONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";  // Preloaded in a page
-constexpr int32_t STEPFRAME = 8;  // Ticks each of the hero's two steps shows
+constexpr int32_t STEPFRAME = 8;    // Ticks each of the hero's two steps shows
 enum sheetcell : int32_t { HERO, HEROSTEP, SLIME, SLIMESQUASH, GEMCELL, HEARTCELL, BOLTCELL };
 
 Rectangle cell(int32_t at) { return {float(at) * CELL, 0, CELL, CELL}; }
 
 struct title : orrery::scene {
-    ui::label name{LOOK, 0, 40, WIDTH, 50, "Delve", ui::CENTER};
+    ui::label name{LOOK, 0, 40, WIDTH, 50, "Delve", ui::alignment::CENTER};
     ui::button play{LOOK, 180, 110, 120, 28, "Play"};
     ui::button setup{LOOK, 180, 148, 120, 28, "Settings"};
-    ui::label best{LOOK, 0, 190, WIDTH, 20, "", ui::CENTER};
-    ui::label hint{LOOK,      0,  230,
-                   WIDTH,     16, "Move: arrows, WASD, stick   Fire: Space, click, A   Pause: P, Start",
-                   ui::CENTER};
+    ui::label best{LOOK, 0, 190, WIDTH, 20, "", ui::alignment::CENTER};
+    ui::label hint{LOOK,
+                   0,
+                   230,
+                   WIDTH,
+                   16,
+                   "Move: arrows, WASD, stick   Fire: Space, click, A   Pause: P, Start",
+                   ui::alignment::CENTER};
     ui::focus ring;  // Tab walks Play and Settings
     example::autoclick autostart;
 
@@ -248,7 +251,7 @@ struct hearts : ui::base {
 // Shown over the level while paused: its buttons resume or go back to the title
 struct pausemenu : ui::group {
     ui::colored veil{VEIL, 0, 0, WIDTH, HEIGHT};
-    ui::label words{LOOK, 0, 80, WIDTH, 40, "Paused", ui::CENTER};
+    ui::label words{LOOK, 0, 80, WIDTH, 40, "Paused", ui::alignment::CENTER};
     ui::button resume{LOOK, 180, 130, 120, 26, "Resume"};
     ui::button quit{LOOK, 180, 166, 120, 26, "Title"};
     ui::focus ring;
@@ -391,7 +394,7 @@ struct play : orrery::scene {
     ui::text gems{nullptr, LOOK, 120, 4, 0, 0, 10, ""};
     ui::text lives{nullptr, LOOK, 260, 4, 0, 0, 10, ""};
     hearts health;
-    ui::label notice{LOOK, 0, 40, WIDTH, 20, "", ui::CENTER};
+    ui::label notice{LOOK, 0, 40, WIDTH, 20, "", ui::alignment::CENTER};
     pausemenu menu;
     referee ref;
 
@@ -437,7 +440,7 @@ struct play : orrery::scene {
 
 struct setup : orrery::scene {
     game& app;
-    ui::label heading{LOOK, 0, 6, WIDTH, 26, "Settings", ui::CENTER};
+    ui::label heading{LOOK, 0, 6, WIDTH, 26, "Settings", ui::alignment::CENTER};
     ui::focusgroup menu;  // The sliders, the rows and Back: one focus among them
     ui::label musiccaption{LOOK, 20, 38, 120, 16, ""};
     ui::slider musicslider{LOOK, 150, 40, 200, 12, 0, 1, 0, VOLUMESTEP};
@@ -512,9 +515,9 @@ struct setup : orrery::scene {
 };
 
 struct over : orrery::scene {
-    ui::label headline{LOOK, 0, 50, WIDTH, 50, "", ui::CENTER};
-    ui::label result{LOOK, 0, 110, WIDTH, 24, "", ui::CENTER};
-    ui::label best{LOOK, 0, 136, WIDTH, 20, "", ui::CENTER};
+    ui::label headline{LOOK, 0, 50, WIDTH, 50, "", ui::alignment::CENTER};
+    ui::label result{LOOK, 0, 110, WIDTH, 24, "", ui::alignment::CENTER};
+    ui::label best{LOOK, 0, 136, WIDTH, 20, "", ui::alignment::CENTER};
     ui::button again{LOOK, 180, 170, 120, 26, "Play again"};
     ui::button back{LOOK, 180, 206, 120, 26, "Title"};
     ui::focus ring;
@@ -549,12 +552,8 @@ void game::boot() {
     orrery::audio::setvoices(sounds.fire, 8);
     orrery::audio::setvoices(sounds.kill, 8);
     level.load(options.level);
-    // The printable ASCII and the four arrows "Left stick ←" and "D-pad ↑" are written with;
-    // without the file, raylib's own font, which shows each arrow as a question mark
-    int codepoints[95 + 4];
-    for (int c = 0; c < 95; c++) codepoints[c] = 32 + c;
-    for (int c = 0; c < 4; c++) codepoints[95 + c] = 0x2190 + c;
-    arrows.font = LoadFontEx(ARROWFONT, 20, codepoints, 95 + 4);
+    // "Left stick ←" and "D-pad ↑": the store's fonts hold the arrows the input names use
+    arrows.font = *store.font("delve.ttf", 20);
     level.bind(store);
     tickrate = TICKRATE;
     // A step costs little beside a frame, so a frame up to a second late is made up in full
@@ -600,12 +599,8 @@ void game::boot() {
 }
 
 // orrery::run frees what the store, the level and the screen hold after this, before the
-// window closes; the arrows' font is raylib's own record, not the store's. What is kept was
-// saved by suspend(), just before
-void game::exit() {
-    currentscene->exit();
-    if (arrows.font.texture.id != GetFontDefault().texture.id) UnloadFont(arrows.font);
-}
+// window closes. What is kept was saved by suspend(), just before
+void game::exit() { currentscene->exit(); }
 
 void game::keep() {
     keptbest = best;
@@ -613,7 +608,7 @@ void game::keep() {
     // double it is, 0.6000000238418579
     keptmusic = std::round(double(music) * 100) / 100;
     kepteffects = std::round(double(effects) * 100) / 100;
-    keptbindings = controls.writelines();
+    keptbindings = controls.changedlines();
     (void)config.save();
 }
 

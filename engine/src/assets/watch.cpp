@@ -7,7 +7,8 @@
 #include <filesystem>  // Required for: std::filesystem::weakly_canonical()
 #include <map>         // Required for: std::map
 #include <set>         // Required for: std::set
-#include <string>      // Required for: std::string
+#include <string>      // Required for: std::string, std::u32string
+#include <tuple>       // Required for: std::get()
 #include <utility>     // Required for: std::swap(), std::move()
 #include <vector>      // Required for: std::vector
 
@@ -18,6 +19,7 @@
 #endif
 
 #include "base/held.h"  // Required for: orrery::held::hold(), orrery::held::drop()
+#include "base/utf8.h"  // Required for: orrery::utf8::encode()
 
 namespace {
 
@@ -37,7 +39,16 @@ struct holder {
     std::string key;   // The path as the store was given it
     int32_t size = 0;  // A font's
     const void* owner = nullptr;
+    std::u32string added = {};  // A font's characters beyond the store's own
 };
+
+// Characters as the store's font() is given them, UTF-8
+std::string utf8of(const std::u32string& characters) {
+    std::string out;
+    char bytes[4];
+    for (const char32_t c : characters) out.append(bytes, orrery::utf8::encode(uint32_t(c), bytes));
+    return out;
+}
 
 // Where a path leads, made the same whichever way it is written, so an event's folder and
 // name find it; "" for a path that cannot be made so
@@ -103,7 +114,8 @@ struct assetwatch {
         for (const auto& [key, t] : a.textures) follow(wherefile(key), {kind::TEXTURE, key});
         for (const auto& [key, im] : a.images) follow(wherefile(key), {kind::IMAGE, key});
         for (const auto& [key, f] : a.fonts)
-            follow(wherefile(key.first), {kind::FONT, key.first, key.second});
+            follow(wherefile(std::get<0>(key)),
+                   {kind::FONT, std::get<0>(key), std::get<1>(key), nullptr, std::get<2>(key)});
         for (const auto& [key, fx] : a.sounds) follow(wherefile(key), {kind::SOUND, key});
         for (const auto& [key, t] : a.tracks) follow(wherefile(key), {kind::MUSIC, key});
         for (const callback& c : callbacks) follow(wherefile(c.path), {kind::FILE, c.path, 0, c.owner});
@@ -148,9 +160,9 @@ struct assetwatch {
                 std::swap(a.images.find(h.key)->second, fresh.images.begin()->second);
                 return true;
             case kind::FONT:
-                fresh.font(h.key, h.size);
+                fresh.font(h.key, h.size, utf8of(h.added));
                 if (fresh.fonts.empty()) return false;
-                std::swap(a.fonts.find({h.key, h.size})->second, fresh.fonts.begin()->second);
+                std::swap(a.fonts.find({h.key, h.size, h.added})->second, fresh.fonts.begin()->second);
                 return true;
             case kind::SOUND: {
                 fresh.sound(h.key);

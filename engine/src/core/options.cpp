@@ -50,7 +50,7 @@ bool momentof(const std::string& text, orrery::shotmoment& at, uint64_t& n) {
     if (colon == std::string::npos) return false;
     const std::string kind = text.substr(0, colon);
     if (kind != "frame" && kind != "tick") return false;
-    at = kind == "frame" ? orrery::ATFRAME : orrery::ATTICK;
+    at = kind == "frame" ? orrery::shotmoment::ATFRAME : orrery::shotmoment::ATTICK;
     return seedof(text.substr(colon + 1), n) && n > 0;
 }
 
@@ -66,9 +66,9 @@ void orrery::capture::endframe() {
     const bool last = frames >= 0 && drawn >= frames;
     // Counted as the recording counted them, the latch's: a program may tick with no pacing
     const bool ended = replay::replaying() && replay::ticks() >= replay::length();
-    const bool now = at == ATFRAME  ? uint64_t(drawn) == moment
-                     : at == ATTICK ? app->tickcount >= moment
-                                    : last || ended;
+    const bool now = at == shotmoment::ATFRAME  ? uint64_t(drawn) == moment
+                     : at == shotmoment::ATTICK ? app->tickcount >= moment
+                                                : last || ended;
     if (now && !taken && !file.empty()) {
         // Made and checked first: raylib would wait on a FIFO, and writes a device as a file
         const char* why = nullptr;
@@ -85,7 +85,7 @@ void orrery::capture::endframe() {
         taken = true;
     }
     // The ticks held back for the screenshot run from the next frame on
-    if (at == ATTICK && app->tickcount >= moment)
+    if (at == shotmoment::ATTICK && app->tickcount >= moment)
         app->ticklimit = replay::replaying() ? replay::length() : UINT64_MAX;
     if (!last && !ended) return;
     // A game that quits on the replay's last tick has played it all too
@@ -215,7 +215,7 @@ int orrery::options::run(orrery::program& app, capture& shot) const {
         app.ticklimit = replay::length();
         app.fastforward = fast;
     }
-    if (at == ATTICK && moment < app.ticklimit) app.ticklimit = moment;
+    if (at == shotmoment::ATTICK && moment < app.ticklimit) app.ticklimit = moment;
     const size_t hook = app.frameend.size();
     app.frameend.emplace_back([&shot] { shot.endframe(); });
     const int status = orrery::run(app);

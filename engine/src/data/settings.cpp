@@ -13,6 +13,7 @@
 #include <utility>     // Required for: std::move()
 
 #include "base/files.h"  // Required for: orrery::files::read()
+#include "base/utf8.h"   // Required for: orrery::utf8::decode()
 #include "data/saves.h"  // Required for: orrery::saves::remember()
 
 namespace {
@@ -37,28 +38,8 @@ bool istext(std::string_view bytes) {
 // The length of the UTF-8 sequence at the start of `s`, or 0 when it is not one: no
 // overlong forms, no surrogates, nothing past U+10FFFF
 size_t utf8length(std::string_view s) {
-    const auto b = [&s](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char c = b(0);
-    if (c < 0x80) return 1;
     size_t n = 0;
-    uint32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2, cp = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3, cp = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4, cp = c & 0x07u;
-    } else {
-        return 0;
-    }
-    if (s.size() < n) return 0;
-    for (size_t i = 1; i < n; i++) {
-        if ((b(i) & 0xC0u) != 0x80u) return 0;
-        cp = cp << 6 | (b(i) & 0x3Fu);
-    }
-    const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
+    return orrery::utf8::decode(s, 0, n) >= 0 ? n : 0;
 }
 
 bool isutf8(std::string_view s) {

@@ -512,6 +512,21 @@ std::vector<std::string> actions::writelines() const {
     return out;
 }
 
+std::vector<std::string> actions::changedlines() const {
+    std::vector<std::string> out;
+    // Two bindings are the same when they are saved the same
+    const auto same = [](const binding& x, const binding& y) { return inputtext(x) == inputtext(y); };
+    for (const action& a : list) {
+        if (!a.named &&
+            std::equal(a.bindings.begin(), a.bindings.end(), a.defaults.begin(), a.defaults.end(), same))
+            continue;
+        if (a.bindings.empty()) out.push_back(a.name);
+        std::transform(a.bindings.begin(), a.bindings.end(), std::back_inserter(out),
+                       [&a](const binding& b) { return a.name + " " + inputtext(b); });
+    }
+    return out;
+}
+
 std::vector<std::string> actions::readlines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& l : lines) text.append(l).push_back('\n');
@@ -538,6 +553,7 @@ std::vector<std::string> actions::read(const std::string& text) {
         }
         if (!seen[size_t(a)]) list[size_t(a)].bindings.clear();
         seen[size_t(a)] = true;
+        list[size_t(a)].named = true;
         if (space == std::string::npos) continue;
         const std::string input = trim(l.substr(space));
         const std::optional<binding> b = parseinput(input);
@@ -554,6 +570,7 @@ std::vector<std::string> actions::read(const std::string& text) {
     }
     for (size_t a = 0; a < list.size(); a++)
         if (bad[a]) list[a].bindings = list[a].defaults;
+    // The lines come from the player's file: escaped, so none can drive the terminal
     for (const std::string& e : errors) crier::error("bindings: %s", crier::printable(e).c_str());
     return errors;
 }

@@ -55,6 +55,10 @@ void quad(const Texture2D& tex, Rectangle src, Rectangle dst, uint32_t gid, Colo
     rlSetTexture(0);
 }
 
+// The most copies of a repeated picture a view is covered with: a picture of a few pixels
+// repeated over a view of millions would cost seconds a frame
+constexpr int64_t MAXCOPIES = 1 << 16;
+
 struct painter {
     const tilemap& map;
     const Texture2D* missing;
@@ -183,6 +187,37 @@ struct painter {
         }
     }
 
+    // An image layer's picture with its top-left corner at `at`, as Tiled draws it: once, or
+    // repeated along an axis across all of the view
+    void image(const maplayer& l, Vector2 at, Color c) {
+        const Texture2D* tex = map.texture(l);
+        if (tex == nullptr || tex->id == 0) tex = missing;
+        if (tex == nullptr || tex->id == 0 || tex->width <= 0 || tex->height <= 0) return;
+        const float w = float(tex->width), h = float(tex->height);
+        // The copies that meet the view along a repeated axis, from the first left of it
+        const auto copies = [](bool repeat, float from, float size, float view, float span, double& first) {
+            if (!repeat) {
+                first = from;
+                return int64_t(1);
+            }
+            first = from + std::floor((double(view) - from) / size) * size;
+            return int64_t(std::ceil((double(view) + span - first) / size));
+        };
+        double x0 = 0, y0 = 0;
+        const int64_t nx = copies(l.repeatx, at.x, w, view.x, view.width, x0);
+        const int64_t ny = copies(l.repeaty, at.y, h, view.y, view.height, y0);
+        if (!(nx > 0 && ny > 0) || nx * ny > MAXCOPIES) return;
+        const Rectangle src{0, 0, w, h};
+        for (int64_t j = 0; j < ny; j++)
+            for (int64_t i = 0; i < nx; i++) {
+                const Rectangle dst{float(x0 + double(i) * w), float(y0 + double(j) * h), w, h};
+                if (dst.x >= view.x + view.width || dst.x + w <= view.x || dst.y >= view.y + view.height ||
+                    dst.y + h <= view.y)
+                    continue;
+                quad(*tex, src, dst, 0, c, false);
+            }
+    }
+
     void layers(const std::vector<maplayer>& ls, const inherited& up) {
         for (const maplayer& l : ls) {
             if (!l.visible) continue;
@@ -202,6 +237,7 @@ struct painter {
             Color c = here.tint;
             c.a = uint8_t(std::lround(std::clamp(float(c.a) * here.opacity, 0.0f, 255.0f)));
             if (l.kind == layerkind::TILES) tiles(l, shift, c);
+            if (l.kind == layerkind::IMAGE) image(l, shift, c);
         }
     }
 };

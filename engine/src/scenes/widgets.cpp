@@ -1,17 +1,17 @@
 // orrery: the widgets' input, focus and drawing
-#include <raylib.h>  // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTextEx(), MeasureTextEx(), ...
-#include <raymath.h>  // Required for: MatrixIdentity(), MatrixToFloatV()
+#include <raylib.h>   // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTexturePro(), ...
 #include <rlgl.h>     // Required for: rlGetMatrixModelview()
 
-#include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if(), std::find_if(), std::equal(), std::copy_if()
-#include <cmath>      // Required for: std::isfinite(), std::round(), std::floor(), std::fmod()
-#include <iterator>   // Required for: std::begin(), std::end(), std::back_inserter()
+#include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if(), std::find_if(), std::copy_if()
+#include <cmath>      // Required for: std::floor()
+#include <iterator>   // Required for: std::back_inserter()
+#include <orrery/glyphs>
 #include <orrery/input>
 #include <orrery/scenes/group>
 #include <orrery/scenes/widgets>
 
 #include "core/framestate.h"  // Required for: orrery::FRAMESTATE
-#include "scenes/widgets.h"   // Required for: fill(), outline(), stretch(), editing()
+#include "scenes/widgets.h"   // Required for: fill(), outline(), stretch(), editing(), identity()
 
 namespace orrery::nodes {
 
@@ -37,69 +37,6 @@ int32_t padsteps() {
         n += (now >= 0.5f && was < 0.5f) - (now <= -0.5f && was > -0.5f);
     }
     return n;
-}
-
-// The code point at s[i] and its length, or -1 and length 1 when s[i] starts no valid
-// sequence: a stray continuation, a truncated or overlong sequence, a surrogate, or a
-// value past U+10FFFF
-int32_t decode(const std::string& s, size_t i, size_t& len) {
-    const auto byte = [&s, i](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    len = 1;
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return lead;
-    size_t n;
-    int32_t cp, lowest;
-    if ((lead & 0xE0) == 0xC0) {
-        n = 2, cp = lead & 0x1F, lowest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        n = 3, cp = lead & 0x0F, lowest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        n = 4, cp = lead & 0x07, lowest = 0x10000;
-    } else {
-        return -1;
-    }
-    if (s.size() - i < n) return -1;
-    for (size_t k = 1; k < n; k++) {
-        if ((byte(k) & 0xC0) != 0x80) return -1;
-        cp = (cp << 6) | (byte(k) & 0x3F);
-    }
-    if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-    len = n;
-    return cp;
-}
-
-// UTF-8 for a valid code point, into out; its length
-size_t encode(uint32_t cp, char* out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 4;
-}
-
-constexpr uint32_t REPLACEMENT = 0xFFFD;
-
-// How far DrawTextEx moves along for code point cp (-1 for a bad byte, drawn as U+FFFD)
-float advance(const Font& f, glyphtable& table, int32_t cp, float fs, float spacing) {
-    if (f.baseSize <= 0 || f.glyphs == nullptr) return 0;
-    const int g = table.find(f, cp >= 0 ? cp : int(REPLACEMENT));
-    const float a = f.glyphs[g].advanceX != 0 ? float(f.glyphs[g].advanceX) : f.recs[g].width;
-    return a * fs / float(f.baseSize) + spacing;
 }
 
 // The widgets' draw record, which the frame's state holds (core/framestate.h says how it is kept)
@@ -133,11 +70,6 @@ void notepresses() {
     hiddenatpress.clear();
     std::copy_if(booted.begin(), booted.end(), std::back_inserter(disabledatpress),
                  [](const widget* w) { return !w->enabled; });
-}
-
-bool identity(const Matrix& m) {
-    const float16 a = MatrixToFloatV(m), one = MatrixToFloatV(MatrixIdentity());
-    return std::equal(std::begin(a.v), std::end(a.v), std::begin(one.v));
 }
 
 // The widget a press at p, in the coordinates w drew in, belongs to: the last drawn over
@@ -185,29 +117,6 @@ void outline(Rectangle r, Color c) {
 // A texture stretched over r
 void stretch(const Texture2D& t, Rectangle r, Color tint) {
     DrawTexturePro(t, {0, 0, float(t.width), float(t.height)}, r, {0, 0}, 0, tint);
-}
-
-size_t codepoints(const std::string& s) {
-    size_t n = 0, len = 0;
-    for (size_t i = 0; i < s.size(); i += len, n++) decode(s, i, len);
-    return n;
-}
-
-bool repairutf8(std::string& s) {
-    size_t len = 0, i = 0;
-    while (i < s.size() && decode(s, i, len) >= 0) i += len;
-    if (i == s.size()) return false;
-    std::string fixed(s, 0, i);
-    char bytes[4];
-    for (; i < s.size(); i += len) {
-        if (decode(s, i, len) >= 0) {
-            fixed.append(s, i, len);
-        } else {
-            fixed.append(bytes, encode(REPLACEMENT, bytes));
-        }
-    }
-    s = std::move(fixed);
-    return true;
 }
 
 void texturepair::upload(const Image& a, const Image& b) {
@@ -317,11 +226,11 @@ Color widget::dim(Color c) const {
 void label::drawcontent(Rectangle r, Color c) const {
     if (content.empty()) return;
     const Font f = font();
-    const Vector2 m = MeasureTextEx(f, content.c_str(), fs, spacing());
+    const Vector2 m = measuretext(f, content.c_str(), fs, spacing());
     float x = r.x;
-    if (align == CENTER) x += (r.width - m.x) / 2;
-    if (align == RIGHT) x += r.width - m.x;
-    DrawTextEx(f, content.c_str(), {std::floor(x), std::floor(r.y + (r.height - m.y) / 2)}, fs, spacing(), c);
+    if (align == alignment::CENTER) x += (r.width - m.x) / 2;
+    if (align == alignment::RIGHT) x += r.width - m.x;
+    drawtext(f, content.c_str(), {std::floor(x), std::floor(r.y + (r.height - m.y) / 2)}, fs, spacing(), c);
 }
 
 void label::draw() {
@@ -389,7 +298,7 @@ void booleanbutton::draw() {
 Rectangle checkbox::area() const {
     Rectangle r = widget::area();
     if (r.width > 0 && !content.empty())
-        r.width += fs / 2 + MeasureTextEx(font(), content.c_str(), fs, spacing()).x;
+        r.width += fs / 2 + measuretext(font(), content.c_str(), fs, spacing()).x;
     return r;
 }
 
@@ -425,192 +334,6 @@ void checkbox::draw() {
     }
     const float gap = fs / 2;
     drawcontent({r.x + r.width + gap, r.y, area().width - r.width - gap, r.height}, dim(t.text));
-}
-
-void textinput::movecaret(size_t byte) {
-    at = byte < content.size() ? byte : content.size();
-    while (at > 0 && at < content.size() && (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80) at--;
-    blink = GetTime();
-}
-
-void textinput::insert(uint32_t codepoint) {
-    if (codepoint < 0x20 || (codepoint >= 0x7F && codepoint < 0xA0)) return;
-    if (codepoint > 0x10FFFF || (codepoint >= 0xD800 && codepoint <= 0xDFFF)) codepoint = REPLACEMENT;
-    if (maxlength > 0 && codepoints(content) >= size_t(maxlength)) return;
-    char bytes[4];
-    const size_t n = encode(codepoint, bytes);
-    content.insert(at, bytes, n);
-    movecaret(at + n);
-}
-
-void textinput::edit(int32_t key) {
-    size_t len = 0;
-    switch (key) {
-        case KEY_BACKSPACE:
-            if (at == 0) break;
-            {
-                size_t from = at - 1;
-                while (from > 0 && (static_cast<unsigned char>(content[from]) & 0xC0) == 0x80) from--;
-                content.erase(from, at - from);
-                movecaret(from);
-            }
-            break;
-        case KEY_DELETE:
-            if (at < content.size()) {
-                decode(content, at, len);
-                content.erase(at, len);
-                movecaret(at);
-            }
-            break;
-        case KEY_LEFT:
-            if (at > 0) movecaret(at - 1);
-            break;
-        case KEY_RIGHT:
-            if (at < content.size()) {
-                decode(content, at, len);
-                movecaret(at + len);
-            }
-            break;
-        case KEY_HOME:
-            movecaret(0);
-            break;
-        case KEY_END:
-            movecaret(content.size());
-            break;
-        default:
-            break;
-    }
-}
-
-void textinput::tick() {
-    widget::tick();
-    submitted = false;
-    // The content may have been assigned since the caret was set: here, or by onsubmit
-    const auto mend = [this] {
-        repairutf8(content);
-        if (at > content.size() ||
-            (at < content.size() && (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80))
-            movecaret(at);
-    };
-    mend();
-    if (!focused() || input::capturing()) return;
-    // In the order they came: "ab", Left, "c" puts the c between a and b
-    const input::events& e = input::current();
-    int32_t key = 0, chr = 0, button = 0;
-    for (int32_t i = 0; i < e.ordercount; i++) {
-        if (e.order[i] == input::BUTTON) {
-            const input::buttonevent& b = e.buttons[button++];
-            if (b.button == MOUSE_BUTTON_LEFT && b.down && takes(b.at)) movecaret(nearest(b.at.x));
-        } else if (e.order[i] == input::CHAR) {
-            insert(static_cast<uint32_t>(e.chars[chr++]));
-        } else if (e.order[i] == input::KEY) {
-            const input::keyevent& k = e.keys[key++];
-            if (!editing(k)) continue;
-            if ((k.key == KEY_ENTER || k.key == KEY_KP_ENTER) && k.action == input::PRESS) {
-                submitted = true;
-                if (onsubmit) onsubmit(content);
-                mend();
-            } else {
-                edit(k.key);
-            }
-        }
-    }
-}
-
-bool glyphtable::use(const Font& f) {
-    if (f.glyphs == glyphs && f.glyphCount == count) return false;
-    glyphs = f.glyphs;
-    count = f.glyphs != nullptr && f.glyphCount > 0 ? f.glyphCount : 0;
-    int32_t entries = 0;  // One past the highest code point below DENSE
-    fallback = 0;
-    for (int32_t i = 0; i < count; i++) {
-        const int32_t cp = glyphs[i].value;
-        if (cp < DENSE && cp >= entries) entries = cp + 1;
-        if (cp == '?') fallback = i;
-    }
-    index.assign(size_t(entries), -1);
-    // From the last glyph back, so the first of any code point held twice is the one kept
-    for (int32_t i = count - 1; i >= 0; i--) {
-        const int32_t cp = glyphs[i].value;
-        if (cp >= 0 && cp < DENSE) index[size_t(cp)] = i;
-    }
-    return true;
-}
-
-int32_t glyphtable::find(const Font& f, int32_t cp) {
-    use(f);
-    if (count == 0) return 0;
-    if (cp >= 0 && cp < DENSE) {
-        const int32_t g = size_t(cp) < index.size() ? index[size_t(cp)] : -1;
-        return g >= 0 ? g : fallback;
-    }
-    return GetGlyphIndex(f, cp);
-}
-
-float textinput::width(size_t bytes) const {
-    const Font f = font();
-    float w = 0;
-    size_t len = 0;
-    for (size_t i = 0; i < bytes && i < content.size(); i += len)
-        w += advance(f, table, decode(content, i, len), fs, spacing());
-    return w;
-}
-
-void textinput::remeasure() {
-    const float gap = spacing();
-    if (!table.use(font()) && measured.content == content && measured.at == at && measured.fs == fs &&
-        measured.spacing == gap)
-        return;
-    measured.content = content;
-    measured.at = at;
-    measured.fs = fs;
-    measured.spacing = gap;
-    measured.caret = width(at);
-    measured.whole = width(content.size());
-}
-
-size_t textinput::nearest(float x) const {
-    const Font f = font();
-    float edge = pos.x + fs / 4 - scroll;  // Where the text starts as drawn
-    size_t len = 0, i = 0;
-    for (; i < content.size(); i += len) {
-        const float step = advance(f, table, decode(content, i, len), fs, spacing());
-        if (x < edge + step / 2) break;
-        edge += step;
-    }
-    return i;
-}
-
-void textinput::draw() {
-    if (!showing()) return;
-    const orrery::theme& t = look();
-    const Rectangle r = bounds();
-    fill(r, dim(t.textfieldbg));
-    outline(r, dim(t.border));
-    const float pad = fs / 4;
-    const float inner = r.width - 2 * pad;
-    // Keep the caret inside the box, and no empty room right of the text while scrolled
-    remeasure();
-    const float caretx = measured.caret, whole = measured.whole;
-    if (caretx - scroll > inner) scroll = caretx - inner;
-    if (caretx < scroll) scroll = caretx;
-    if (scroll > 0 && whole - scroll < inner) scroll = whole - inner > 0 ? whole - inner : 0;
-    const Font f = font();
-    const float x = r.x + pad, y = std::floor(r.y + (r.height - fs) / 2);
-    // Clipping ends raylib's batch: only text that overflows the box pays for it
-    const bool clip = scroll > 0 || whole > inner ||
-                      (content.empty() && MeasureTextEx(f, placeholder.c_str(), fs, spacing()).x > inner);
-    if (clip) BeginScissorMode(toint(x), toint(r.y), toint(inner), toint(r.height));
-    if (content.empty()) {
-        Color hint = t.text;
-        hint.a = static_cast<unsigned char>(hint.a / 2);
-        DrawTextEx(f, placeholder.c_str(), {x, y}, fs, spacing(), dim(hint));
-    } else {
-        DrawTextEx(f, content.c_str(), {std::floor(x - scroll), y}, fs, spacing(), dim(t.text));
-    }
-    if (focused() && std::fmod(GetTime() - blink, 1.0) < 0.5)
-        fill({std::floor(x + caretx - scroll), y, 2, fs}, t.text);
-    if (clip) EndScissorMode();
 }
 
 }  // namespace orrery::nodes

@@ -2,8 +2,11 @@
 #ifndef ORRERY_SCENES_WIDGETS_H
 #define ORRERY_SCENES_WIDGETS_H
 
-#include <raylib.h>  // Required for: Rectangle, Color, Texture2D
+#include <raylib.h>   // Required for: Rectangle, Color, Texture2D, Matrix
+#include <raymath.h>  // Required for: MatrixIdentity(), MatrixToFloatV()
 
+#include <algorithm>     // Required for: std::equal()
+#include <iterator>      // Required for: std::begin(), std::end()
 #include <orrery/input>  // Required for: orrery::input::keyevent, PRESS, REPEAT
 
 namespace orrery::nodes {
@@ -15,6 +18,12 @@ void stretch(const Texture2D& t, Rectangle r, Color tint);  // A texture stretch
 // A key event that edits or moves: a press or its repeat
 inline bool editing(const input::keyevent& k) {
     return k.action == input::PRESS || k.action == input::REPEAT;
+}
+
+// Whether a matrix moves nothing: a widget drawn through it is in the frame's own pixels
+inline bool identity(const Matrix& m) {
+    const float16 a = MatrixToFloatV(m), one = MatrixToFloatV(MatrixIdentity());
+    return std::equal(std::begin(a.v), std::end(a.v), std::begin(one.v));
 }
 
 }  // namespace orrery::nodes
