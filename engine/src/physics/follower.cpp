@@ -30,6 +30,8 @@ void follower::tick() {
     if (b != nullptr) seen = b->owner->steps();
 }
 
+// The body is drawn between its last two steps here: the sprite or item is placed where the
+// body is in this frame and drawn just there, with no glide of its own on top
 void follower::draw() {
     if (b == nullptr) return;
     const double alpha = b->owner->alpha();
@@ -41,6 +43,7 @@ void follower::draw() {
         const float w = s->size.x == 0 ? src.width : s->size.x, h = s->size.y == 0 ? src.height : s->size.y;
         s->pos = {at.x - s->origin.x * w, at.y - s->origin.y * h};
         s->rotation = angle;
+        s->snap();
     } else if (items != nullptr) {
         if (item >= items->sprites.size()) return;
         nodes::batch::item& it = items->sprites[item];
@@ -50,6 +53,7 @@ void follower::draw() {
         w *= it.scale.x, h *= it.scale.y;
         it.pos = {at.x - it.origin.x * w, at.y - it.origin.y * h};
         it.rotation = angle;
+        it.was = it.pos;
     } else if (n != nullptr) {
         n->pos = {at.x - anchor.x, at.y - anchor.y};
     }
