@@ -10,8 +10,8 @@
 //                 INPUT" for each capture bound
 #include <cstdio>
 #include <orrery/actions>
-#include <orrery/scenes/menus>
 #include <orrery/assets>
+#include <orrery/scenes/menus>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/widgets>
 #include <string>

@@ -38,7 +38,8 @@ struct reader {
             tiles += cells;
             return true;
         }
-        fault("layer \"%s\": past the %lld tiles a whole map may hold", layer.c_str(), (long long)MAXMAPTILES);
+        fault("layer \"%s\": past the %lld tiles a whole map may hold", layer.c_str(),
+              (long long)MAXMAPTILES);
         return false;
     }
 

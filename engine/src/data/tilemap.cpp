@@ -2,7 +2,7 @@
 // animations, the grid's measures, and the solid tiles swept against
 #include <orrery/tilemap>
 
-#include "base/held.h"        // Required for: orrery::held::hold(), orrery::held::drop()
+#include "base/held.h"  // Required for: orrery::held::hold(), orrery::held::drop()
 #include "data/tiledformat.h"
 
 #include <algorithm>      // Required for: std::sort(), std::lower_bound(), std::upper_bound(), std::max()

@@ -10,7 +10,7 @@
 #include <orrery/input>
 #include <orrery/scenes/widgets>
 
-#include "base/utf8.h"          // Required for: orrery::utf8::decode(), orrery::utf8::encode()
+#include "base/utf8.h"       // Required for: orrery::utf8::decode(), orrery::utf8::encode()
 #include "scenes/widgets.h"  // Required for: editing(), fill(), outline(), identity()
 
 namespace orrery::nodes {

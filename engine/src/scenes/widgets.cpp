@@ -1,8 +1,8 @@
 // orrery: the widgets' input, focus and drawing
-#include <raylib.h>   // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTexturePro(), ...
-#include <rlgl.h>     // Required for: rlGetMatrixModelview()
+#include <raylib.h>  // Required for: DrawRectangleRec(), DrawRectangleLinesEx(), DrawTexturePro(), ...
+#include <rlgl.h>    // Required for: rlGetMatrixModelview()
 
-#include <algorithm>  // Required for: std::find(), std::swap(), std::any_of(), std::remove_if(), std::find_if(), std::copy_if()
+#include <algorithm>  // Required for: std::find(), swap(), any_of(), remove_if(), find_if(), copy_if()
 #include <cmath>      // Required for: std::floor()
 #include <iterator>   // Required for: std::back_inserter()
 #include <orrery/glyphs>
