@@ -7,12 +7,14 @@
 #include <cstring>    // Required for: std::memcmp()
 #include <numeric>    // Required for: std::accumulate()
 
+#include "base/bytes.h"  // Required for: orrery::bytes::big16(), big32()
+
 namespace orrery::fontcheck {
 
 namespace {
 
-uint32_t big16(const unsigned char* p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t big32(const unsigned char* p) { return big16(p) << 16 | big16(p + 2); }
+using orrery::bytes::big16;
+using orrery::bytes::big32;
 bool startswith(const std::vector<unsigned char>& b, const char* magic, size_t n) {
     return b.size() >= n && std::memcmp(b.data(), magic, n) == 0;
 }

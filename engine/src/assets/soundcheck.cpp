@@ -11,10 +11,12 @@
 #include <orrery/assets>  // Required for: MAXFILESIZE
 #include <orrery/audio>   // Required for: MINSOUNDRATE, MAXSOUNDRATE, MAXSOUNDCHANNELS, MAXSOUNDSECONDS
 
+#include "base/bytes.h"  // Required for: orrery::bytes::big16(), big24(), big32(), little16(), little32(), little64()
+
 namespace {
 
 using orrery::soundcheck::verdict;
-using bytes = std::vector<unsigned char>;
+using filebytes = std::vector<unsigned char>;
 
 // raylib counts a stream's samples, frames times channels, in an int
 constexpr int64_t MAXSTREAMSAMPLES = (int64_t(1) << 31) - 1;
@@ -22,13 +24,13 @@ constexpr int64_t MAXSTREAMSAMPLES = (int64_t(1) << 31) - 1;
 // needs a few hundred kilobytes, and a few bytes of a hostile one can ask for gigabytes
 constexpr int64_t MAXVORBISSETUP = int64_t(32) << 20;
 
-uint32_t big16(const unsigned char* p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t big24(const unsigned char* p) { return big16(p) << 8 | p[2]; }
-uint32_t big32(const unsigned char* p) { return big16(p) << 16 | big16(p + 2); }
-uint32_t little16(const unsigned char* p) { return uint32_t(p[1]) << 8 | p[0]; }
-uint32_t little32(const unsigned char* p) { return little16(p + 2) << 16 | little16(p); }
-uint64_t little64(const unsigned char* p) { return uint64_t(little32(p + 4)) << 32 | little32(p); }
-bool at(const bytes& b, size_t offset, const char* magic, size_t n) {
+using orrery::bytes::big16;
+using orrery::bytes::big24;
+using orrery::bytes::big32;
+using orrery::bytes::little16;
+using orrery::bytes::little32;
+using orrery::bytes::little64;
+bool at(const filebytes& b, size_t offset, const char* magic, size_t n) {
     return b.size() >= offset + n && std::memcmp(b.data() + offset, magic, n) == 0;
 }
 
@@ -87,7 +89,7 @@ bool numbers(const unsigned char* data, size_t size, uint32_t bits) {
 // from the data's size (and, for MS ADPCM, from the fact chunk). Chunks must lie inside the
 // file, and the samples the data chunk declares must all be there: dr_wav would quietly play
 // what there is
-const char* wav(const bytes& b, verdict& v, bool streamed) {
+const char* wav(const filebytes& b, verdict& v, bool streamed) {
     bool format = false;
     uint32_t tag = 0, align = 0, bits = 0;
     uint64_t fact = 0;
@@ -157,7 +159,7 @@ const char* wav(const bytes& b, verdict& v, bool streamed) {
 // Bits of a Vorbis packet, least significant first; past its end a fault
 class bitreader {
 public:
-    explicit bitreader(const bytes& packet) : p(packet) {}
+    explicit bitreader(const filebytes& packet) : p(packet) {}
     uint32_t get(int n) {
         uint32_t v = 0;
         for (int i = 0; i < n; i++, bit++) {
@@ -176,7 +178,7 @@ public:
     bool over = false;
 
 private:
-    const bytes& p;
+    const filebytes& p;
     uint64_t bit = 56;  // Past the packet type and "vorbis", seven bytes
 };
 
@@ -227,7 +229,7 @@ bool prefixcode(const std::vector<uint8_t>& length) {
 // The setup header as stb_vorbis walks it up to its residues: every codebook's entries and
 // lookup table, every floor, every residue's classification book, each costed as stb_vorbis
 // allocates it
-const char* vorbissetup(const bytes& packet) {
+const char* vorbissetup(const filebytes& packet) {
     bitreader r(packet);
     int64_t cost = 0;
     const int64_t books = r.get(8) + 1;
@@ -331,8 +333,8 @@ const char* vorbissetup(const bytes& packet) {
 // Ogg Vorbis, as stb_vorbis reads it: pages that follow each other whole, one logical stream,
 // the three headers and their counts, and a length taken from the last page's granule that
 // the packets can make
-const char* ogg(const bytes& b, verdict& v, bool streamed) {
-    std::vector<bytes> headers(1);
+const char* ogg(const filebytes& b, verdict& v, bool streamed) {
+    std::vector<filebytes> headers(1);
     uint64_t packets = 0, granule = UINT64_MAX;
     for (size_t page = 0;;) {
         if (page + 27 > b.size()) return "truncated";
@@ -365,7 +367,7 @@ const char* ogg(const bytes& b, verdict& v, bool streamed) {
     }
     if (headers.size() <= 3) return "truncated";
     // Identification: version 0, channels, rate, and two block sizes of 2^6 to 2^13
-    const bytes& id = headers[0];
+    const filebytes& id = headers[0];
     if (id.size() < 30 || little32(&id[7]) != 0) return "cannot be decoded";
     v.channels = id[11];
     v.rate = little32(&id[12]);
@@ -373,7 +375,7 @@ const char* ogg(const bytes& b, verdict& v, bool streamed) {
     if (small < 6 || large > 13 || small > large || (id[29] & 1) == 0) return "cannot be decoded";
     // Comments: a vendor and a count of strings, each a length and its bytes; stb_vorbis
     // allocates what each count says before it reads
-    const bytes& notes = headers[1];
+    const filebytes& notes = headers[1];
     if (!at(notes, 0, "\x03vorbis", 7)) return "cannot be decoded";
     size_t pos = 7;
     const auto field = [&notes, &pos](uint64_t& out) {
@@ -426,7 +428,7 @@ size_t mp3frame(const unsigned char* p, int64_t* samples = nullptr, int64_t* rat
 
 // MP3, as dr_mp3 decodes it: past its ID3 tag, frames that follow each other whole to the
 // end or to a closing tag, all at the rate and in the channels of the first
-const char* mp3(const bytes& b, verdict& v, bool streamed) {
+const char* mp3(const filebytes& b, verdict& v, bool streamed) {
     size_t frame = 0;
     if (at(b, 0, "ID3", 3)) {
         if (b.size() < 10) return "truncated";
@@ -499,7 +501,7 @@ bool qoasums(const unsigned char* frame, int64_t channels, int64_t samples) {
 // 5120 samples a channel each but the last, each exactly the size its samples take, all of
 // the channels and rate of the first. qoa writes each frame's samples where the header's
 // count leaves room for them, and qoaplay steps through the file a full frame at a time
-const char* qoa(const bytes& b, verdict& v, bool streamed) {
+const char* qoa(const filebytes& b, verdict& v, bool streamed) {
     constexpr int64_t FRAMELENGTH = 5120, SLICE = 20;
     if (b.size() < 16) return "truncated";
     const int64_t declared = big32(&b[4]);
@@ -528,7 +530,7 @@ const char* qoa(const bytes& b, verdict& v, bool streamed) {
 
 }  // namespace
 
-verdict orrery::soundcheck::examine(const bytes& b, bool streamed) {
+verdict orrery::soundcheck::examine(const filebytes& b, bool streamed) {
     verdict v;
     if (at(b, 0, "RIFF", 4) && at(b, 8, "WAVE", 4)) {
         v.type = ".wav";
