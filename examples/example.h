@@ -7,7 +7,7 @@
 #ifndef ORRERY_EXAMPLE_H
 #define ORRERY_EXAMPLE_H
 
-#include <raylib.h>  // Required for: Rectangle, Vector2, MOUSE_BUTTON_LEFT
+#include <raylib.h>  // Required for: Rectangle, Vector2, MOUSE_BUTTON_LEFT, GenImageColor(), LoadTextureFromImage()
 
 #include <crier/term>            // Required for: crier::ErrorLevel, which each example defines
 #include <cstdint>               // Required for: int32_t
@@ -57,6 +57,15 @@ void say(bool on, const char* format, T... values) {
     }
     (void)std::fputc('\n', to);
     (void)std::fflush(to);
+}
+
+// A texture of one colour with a darker border, as the physics demos' crates and planks are
+inline Texture2D block(int w, int h, Color fill, Color edge) {
+    Image im = GenImageColor(w, h, fill);
+    ImageDrawRectangleLines(&im, {0, 0, float(w), float(h)}, 2, edge);
+    Texture2D t = LoadTextureFromImage(im);
+    UnloadImage(im);
+    return t;
 }
 
 }  // namespace example

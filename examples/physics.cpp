@@ -44,14 +44,7 @@ constexpr float CRATE = 20;
 
 bool logging = false;
 
-// A texture of one colour with a darker border, or a disc
-Texture2D block(int w, int h, Color fill, Color edge) {
-    Image im = GenImageColor(w, h, fill);
-    ImageDrawRectangleLines(&im, {0, 0, float(w), float(h)}, 2, edge);
-    Texture2D t = LoadTextureFromImage(im);
-    UnloadImage(im);
-    return t;
-}
+// A disc of one colour, with a mark that shows it roll
 Texture2D disc(int size, Color fill) {
     Image im = GenImageColor(size, size, BLANK);
     ImageDrawCircle(&im, size / 2, size / 2, size / 2 - 1, fill);
@@ -134,8 +127,8 @@ public:
     void boot() override {
         InitWindow(WIDTH, HEIGHT, "orrery: physics");
         SetTargetFPS(60);
-        crate = block(int(CRATE), int(CRATE), Color{200, 150, 80, 255}, Color{120, 80, 40, 255});
-        plank = block(26, 6, Color{160, 110, 60, 255}, Color{100, 60, 30, 255});
+        crate = example::block(int(CRATE), int(CRATE), Color{200, 150, 80, 255}, Color{120, 80, 40, 255});
+        plank = example::block(26, 6, Color{160, 110, 60, 255}, Color{100, 60, 30, 255});
         rod = pendulumtexture();
         ball = disc(28, Color{70, 140, 230, 255});
         map.load("physics/level.tmx");

@@ -42,14 +42,6 @@ constexpr float CLIFF = 420;        // The cliff's top, right of the gap
 constexpr int32_t STONES = 3;
 bool logging = false;
 
-Texture2D block(int w, int h, Color fill, Color edge) {
-    Image im = GenImageColor(w, h, fill);
-    ImageDrawRectangleLines(&im, {0, 0, float(w), float(h)}, 2, edge);
-    Texture2D t = LoadTextureFromImage(im);
-    UnloadImage(im);
-    return t;
-}
-
 // The ground, the sling's post and the cliff, drawn where their bodies are
 struct scenery : nodes::base {
     void draw() override {
@@ -70,8 +62,8 @@ public:
     void boot() override {
         InitWindow(WIDTH, HEIGHT, "orrery: topple");
         SetTargetFPS(60);
-        crate = block(24, 24, Color{200, 150, 80, 255}, Color{120, 80, 40, 255});
-        stone = block(16, 16, Color{150, 150, 160, 255}, Color{80, 80, 90, 255});
+        crate = example::block(24, 24, Color{200, 150, 80, 255}, Color{120, 80, 40, 255});
+        stone = example::block(16, 16, Color{150, 150, 160, 255}, Color{80, 80, 90, 255});
         status.fs = 20;
         status.txc = RAYWHITE;
         start();
