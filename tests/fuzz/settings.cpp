@@ -1,6 +1,7 @@
 // Fuzz target: the settings loader with any bytes as the file, and any values saved and read
 // back: what save() would write reads back to the same values and writes itself again
-// unchanged, whatever the file held, and values of every kind come back exactly
+// unchanged, whatever the file held, and values of every kind come back exactly (a number a
+// float holds, as the float)
 #include <cmath>
 #include <cstring>
 #include <orrery/settings>
@@ -26,10 +27,14 @@ struct declared {
           word(s.text("word", "default")),
           items(s.list("items", {"one", "two"})) {}
 
+    // A number a float holds exactly, with more digits than a float's, is written in the float's
+    // shortest form (a slider's 0.3f as "0.3"): it reads back as the same float, not the same double
     bool operator==(const declared& o) const {
-        const bool numbers = std::isnan(number)
-                                 ? std::isnan(o.number)
-                                 : number == o.number && std::signbit(number) == std::signbit(o.number);
+        const auto single = static_cast<float>(number);
+        const bool fromfloat = std::isfinite(number) && static_cast<double>(single) == number;
+        const bool same = number == o.number || (fromfloat && static_cast<float>(o.number) == single);
+        const bool numbers = std::isnan(number) ? std::isnan(o.number)
+                                                : same && std::signbit(number) == std::signbit(o.number);
         return flag == o.flag && whole == o.whole && numbers && word == o.word && items == o.items;
     }
 };
