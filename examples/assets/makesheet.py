@@ -7,9 +7,9 @@ a screenshot can be checked pixel by pixel. Only Python's standard library.
     examples/assets/makesheet.py [OUTPUT]   (default: sheet.png beside this script)
 """
 import os
-import struct
 import sys
-import zlib
+
+from rgbapng import png
 
 CELL, COLUMNS, ROWS = 32, 4, 2
 WIDTH, HEIGHT = CELL * COLUMNS, CELL * ROWS
@@ -68,17 +68,6 @@ for y in range(CELL):  # the coin, a disc
             box(3, 1, x, y, 1, 1, COIN)
 
 
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-
-def png():
-    rows = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in pixels)
-    header = struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-
-
 out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "sheet.png")
 with open(out, "wb") as f:
-    f.write(png())
+    f.write(png(pixels))

@@ -11,26 +11,16 @@ every run.
     examples/physics/makeassets.py [FOLDER]   (default: the folder of this script)
 """
 import os
-import struct
 import sys
-import zlib
+
+# The examples' one PNG writer, in their shared assets folder
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"))
+from rgbapng import png  # noqa: E402
 
 TILE = 16
 WIDTH, HEIGHT = 60, 34
 GROUND, ICE, SLOPE, SPRING = 1, 2, 3, 4  # Gids
 SLOPERIGHT = SLOPE | 0x80000000  # The slope mirrored: it rises to the left
-
-
-def chunk(kind, data):
-    body = kind + data
-    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-
-def png(pixels):
-    """An 8-bit RGBA PNG of rows of (r, g, b, a)."""
-    rows = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in pixels)
-    header = struct.pack(">IIBBBBB", len(pixels[0]), len(pixels), 8, 6, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
 
 
 def tiles():
