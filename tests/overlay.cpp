@@ -4,8 +4,10 @@
 #include <raylib.h>
 #include <rlgl.h>
 
+#include <cstdint>
 #include <memory>
 #include <orrery/assets>
+#include <orrery/clock>
 #include <orrery/loop>
 #include <orrery/overlay>
 #include <orrery/program>
@@ -217,19 +219,24 @@ TEST_F(overlay, itskeyshowsitinscreenpixels) {
 }
 
 // Over a second of frames, the rates and the timings are those of the frames run; a program
-// made where the last one was (as each turn of the loop makes it) gathers a second of its own
+// made where the last one was (as each turn of the loop makes it) gathers a second of its own.
+// The second is the engine's counter's, so the time is read on it too: the steady clock may
+// differ from it by the counter's published rate's error
 TEST_F(overlay, ratesandtimesoverasecond) {
+    const auto seconds = [](uint64_t from) {
+        return double(orrery::counter() - from) / double(int64_t(orrery::CPUCLOCK));
+    };
     for (int turn = 0; turn < 2; turn++) {
         game g;
-        const double start = GetTime();
+        const uint64_t start = orrery::counter();
         int64_t frames = 0;
-        while (g.debugoverlay.seen.fps == 0 && GetTime() - start < 10) {
+        while (g.debugoverlay.seen.fps == 0 && seconds(start) < 10) {
             orrery::frame(g);
             frames++;
         }
         const orrery::overlay::figures& f = g.debugoverlay.seen;
         ASSERT_GT(f.fps, 0) << "no second was gathered in 10 s";
-        const double took = GetTime() - start;
+        const double took = seconds(start);
         EXPECT_GE(took, 1.0) << "turn " << turn;
         EXPECT_NEAR(f.fps, double(frames) / took, double(frames) / took * 0.2) << "turn " << turn;
         EXPECT_EQ(f.tps, f.fps);  // Unpaced: one tick a frame
