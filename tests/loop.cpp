@@ -130,3 +130,37 @@ TEST(run, suspendsonceastheloopendsjustbeforeexit) {
     EXPECT_EQ(app.calls, (std::vector<std::string>{"boot", "suspend", "exit"}));
     EXPECT_EQ(app.ticks, 3);
 }
+
+namespace {
+
+// Frame cap 2 (a frame each half second) from boot: when each of its three frames ended
+struct capped : orrery::program {
+    std::vector<double> ended;
+    double booted = 0;
+    const char* CONF() override { return "loop.tdf"; }
+    void boot() override {
+        SetTraceLogLevel(LOG_WARNING);
+        InitWindow(200, 150, "orrery: capped");
+        framecap = 2;
+        booted = GetTime();
+    }
+    void tick() override { quit = ended.size() == 2; }  // Ends the run after this frame
+    void draw() override {
+        BeginDrawing();
+        EndDrawing();
+        ended.push_back(GetTime());
+    }
+};
+
+}  // namespace
+
+// The first frame has none before it to keep pace with: it shows as soon as boot is done,
+// and the cap holds from there. A frame may come late on a busy machine, never early
+TEST(run, theframecapholdsfromthefirstframeon) {
+    capped app;
+    EXPECT_EQ(orrery::run(app), 0);
+    ASSERT_EQ(app.ended.size(), 3u);
+    EXPECT_LT(app.ended[0] - app.booted, 0.4) << "the first frame waited out the cap";
+    EXPECT_GT(app.ended[1] - app.ended[0], 0.45);
+    EXPECT_GT(app.ended[2] - app.ended[1], 0.45);
+}

@@ -1,7 +1,7 @@
 // Breakout's scenes and the nodes that play and draw it
 #include "game.h"
 
-#include <raylib.h>  // Required for: InitWindow(), SetTargetFPS(), SetExitKey(), DrawRectangleRec()
+#include <raylib.h>  // Required for: InitWindow(), SetExitKey(), DrawRectangleRec()
 #include <rlgl.h>    // Required for: rlGetTextureIdDefault()
 
 #include <algorithm>                // Required for: std::clamp()
@@ -98,7 +98,7 @@ struct title : orrery::scene {
         orrery::audio::stopmusic(music, MUSICFADE);
     }
 
-    orrery::track* music;
+    orrery::track*& music;  // The game's, loaded once the first frame has shown
 
     void caption(float v) { orrery::format(speedcaption.content, "Speed %gx", static_cast<double>(v)); }
 };
@@ -364,18 +364,7 @@ void game::boot() {
     // Its own size at any pixel ratio, drawn at the screen's pixels
     SetConfigFlags(FLAG_WINDOW_HIGHDPI);
     InitWindow(WIDTH, HEIGHT, "orrery: breakout");
-    // A run of sparks all white, as a burst's first frame is, takes the engine's texture-only
-    // shader, which it and the driver make at its first use: one white texel drawn now, under
-    // the title's first clear, and no frame of play pays for them
-    const Texture2D texel{rlGetTextureIdDefault(), 1, 1, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
-    ui::batch warm(&texel);
-    warm.sprites.push_back({});
-    warm.draw();
-    SetTargetFPS(60);  // --fps may set another once boot is done
-    // In orrery::assetdir(), put there by examples/CMakeLists.txt
-    sounds = {store.sound("paddle.wav"), store.sound("wall.wav"), store.sound("brick.wav"),
-              store.sound("lost.wav"),   store.sound("win.wav"),  store.sound("over.wav"),
-              store.music("title.wav")};
+    if (framecap < 0) framecap = 60;  // Unless --fps gave one; set once the first frame has shown
     orrery::audio::setmute(orrery::MASTER, !sound);
     orrery::audio::setvolume(orrery::MASTER, volume);
     tickrate = TICKRATE;
@@ -408,6 +397,26 @@ void game::boot() {
     speed = static_cast<float>(keptspeed);
     sound = keptsound;
     totitle();
+}
+
+// What the first frame does not wait for is done once it has shown
+void game::draw() {
+    program::draw();
+    if (shown) return;
+    shown = true;
+    // The sounds, whose first opens the audio device: in orrery::assetdir(), put there by
+    // examples/CMakeLists.txt. Until now each was null, which plays as silence
+    sounds = {store.sound("paddle.wav"), store.sound("wall.wav"), store.sound("brick.wav"),
+              store.sound("lost.wav"),   store.sound("win.wav"),  store.sound("over.wav"),
+              store.music("title.wav")};
+    if (dynamic_cast<title*>(currentscene) != nullptr) orrery::audio::playmusic(sounds.title, MUSICFADE);
+    // A run of sparks all white, as a burst's first frame is, takes the engine's texture-only
+    // shader, which it and the driver make at its first use: one white texel drawn under the
+    // title's second clear, and no frame of play pays for them
+    const Texture2D texel{rlGetTextureIdDefault(), 1, 1, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    ui::batch warm(&texel);
+    warm.sprites.push_back({});
+    warm.draw();
 }
 
 // orrery::run frees what the store holds after this, before the window closes. What is kept

@@ -43,7 +43,8 @@ public:
     int32_t best = 0;      // Best score of every run
     int32_t games = 0;     // Games started
     orrery::assets store;  // The ball's sheet and the sounds, loaded once for every game
-    // What the game plays, from the store: silence where a file is bad or there is no device
+    // What the game plays, from the store: silence where a file is bad or there is no device,
+    // and before the first frame has shown
     struct {
         orrery::effect *paddle, *wall, *brick, *lost, *win, *over;
         orrery::track* title;
@@ -58,9 +59,11 @@ public:
     bool& keptsound = config.boolean("sound", true);
     // The controls, one "binding = ACTION INPUT" line each, as orrery::actions writes them
     std::vector<std::string>& keptbindings = config.list("binding", {});
+    bool shown = false;  // Whether the first frame has shown, and draw() done what waited for it
 
     const char* CONF() override { return "breakout.tdf"; }
     void boot() override;
+    void draw() override;
     void exit() override;
     void suspend() override { keep(); }  // The window closing, the page hidden or closed
 

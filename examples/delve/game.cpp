@@ -544,7 +544,7 @@ struct over : orrery::scene {
 void game::boot() {
     SetConfigFlags(FLAG_WINDOW_RESIZABLE | FLAG_WINDOW_HIGHDPI);
     InitWindow(2 * WIDTH, 2 * HEIGHT, "orrery: delve");
-    SetTargetFPS(60);  // --fps may set another once boot is done
+    if (framecap < 0) framecap = 60;  // Unless --fps gave one; set once the first frame has shown
     // In orrery::assetdir(), put there by examples/CMakeLists.txt
     sounds = {store.sound("fire.wav"),  store.sound("kill.wav"), store.sound("gem.wav"),
               store.sound("heart.wav"), store.sound("hurt.wav"), store.sound("death.wav"),

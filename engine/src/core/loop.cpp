@@ -144,14 +144,19 @@ void orrery::repeat(bool (*step)(void*), void (*finish)(void*), void* arg) {
 }
 #endif
 
+namespace {
+// Whether the program's frame cap is still to be set, after its first frame
+bool capdue = false;
+}  // namespace
+
 int orrery::run(program& app) {
     program::current = &app;
     app.boot();
-    // Fast-forward draws as fast as it ticks: no frame waits for the frame rate's time
-    if (app.fastforward > 0)
-        SetTargetFPS(0);
-    else if (app.framecap >= 0)
-        SetTargetFPS(app.framecap);
+    // Fast-forward draws as fast as it ticks: no frame waits for the frame rate's time. The
+    // first frame has no frame before it to keep pace with (raylib would count from the
+    // window's opening), so a cap is set once it has shown
+    capdue = app.fastforward <= 0 && app.framecap >= 0;
+    if (app.fastforward > 0 || capdue) SetTargetFPS(0);
     input::attach();
 #if defined(__EMSCRIPTEN__)
     orreryonleave();
@@ -161,6 +166,8 @@ int orrery::run(program& app) {
             auto& a = *static_cast<program*>(p);
             if (a.quit) return false;
             frame(a);
+            if (capdue) SetTargetFPS(a.framecap);
+            capdue = false;
             return true;
         },
         [](void* p) {
