@@ -24,12 +24,7 @@ constexpr int64_t MAXSTREAMSAMPLES = (int64_t(1) << 31) - 1;
 // needs a few hundred kilobytes, and a few bytes of a hostile one can ask for gigabytes
 constexpr int64_t MAXVORBISSETUP = int64_t(32) << 20;
 
-using orrery::bytes::big16;
-using orrery::bytes::big24;
-using orrery::bytes::big32;
-using orrery::bytes::little16;
-using orrery::bytes::little32;
-using orrery::bytes::little64;
+using namespace orrery::bytes;  // The readers of big- and little-endian fields
 bool at(const filebytes& b, size_t offset, const char* magic, size_t n) {
     return b.size() >= offset + n && std::memcmp(b.data() + offset, magic, n) == 0;
 }

@@ -212,52 +212,46 @@ orrery::settings::value& orrery::settings::declare(const std::string& key, kind 
     return e.now;
 }
 
-bool& orrery::settings::boolean(const std::string& key, bool fallback) {
+template <typename T>
+T& orrery::settings::declared(const std::string& key, kind type, T value::*field, T fallback,
+                              const range* within) {
     value v;
-    v.boolean = fallback;
-    return declare(key, BOOLEAN, v).boolean;
+    v.*field = std::move(fallback);
+    return declare(key, type, std::move(v), within).*field;
+}
+
+bool& orrery::settings::boolean(const std::string& key, bool fallback) {
+    return declared(key, BOOLEAN, &value::boolean, fallback);
 }
 
 int64_t& orrery::settings::integer(const std::string& key, int64_t fallback) {
-    value v;
-    v.integer = fallback;
-    return declare(key, INTEGER, v).integer;
+    return declared(key, INTEGER, &value::integer, fallback);
 }
 
 double& orrery::settings::real(const std::string& key, double fallback) {
-    value v;
-    v.real = fallback;
-    return declare(key, REAL, v).real;
+    return declared(key, REAL, &value::real, fallback);
 }
 
 int64_t& orrery::settings::integer(const std::string& key, int64_t fallback, int64_t low, int64_t high) {
-    value v;
-    v.integer = fallback;
-    range r;
-    r.lowinteger = low;
-    r.highinteger = high;
-    return declare(key, INTEGER, v, &r).integer;
+    range within;
+    within.lowinteger = low;
+    within.highinteger = high;
+    return declared(key, INTEGER, &value::integer, fallback, &within);
 }
 
 double& orrery::settings::real(const std::string& key, double fallback, double low, double high) {
-    value v;
-    v.real = fallback;
-    range r;
-    r.lowreal = low;
-    r.highreal = high;
-    return declare(key, REAL, v, &r).real;
+    range within;
+    within.lowreal = low;
+    within.highreal = high;
+    return declared(key, REAL, &value::real, fallback, &within);
 }
 
 std::string& orrery::settings::text(const std::string& key, std::string fallback) {
-    value v;
-    v.text = std::move(fallback);
-    return declare(key, TEXT, std::move(v)).text;
+    return declared(key, TEXT, &value::text, std::move(fallback));
 }
 
 std::vector<std::string>& orrery::settings::list(const std::string& key, std::vector<std::string> fallback) {
-    value v;
-    v.list = std::move(fallback);
-    return declare(key, LIST, std::move(v)).list;
+    return declared(key, LIST, &value::list, std::move(fallback));
 }
 
 void orrery::settings::warn(int32_t index, const std::string& why) const {

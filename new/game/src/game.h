@@ -2,11 +2,10 @@
 #ifndef GAME_GAME
 #define GAME_GAME
 
-#include <raylib.h>  // Required for: Texture2D
+#include <raylib.h>  // Required for: Color
 
 #include <cstdint>              // Required for: int32_t, uint64_t
 #include <orrery/assets>        // Required for: orrery::assets
-#include <orrery/options>       // Required for: orrery::capture
 #include <orrery/program>       // Required for: orrery::program
 #include <orrery/random>        // Required for: orrery::random
 #include <orrery/scenes/scene>  // Required for: orrery::scene
@@ -20,13 +19,22 @@ constexpr int32_t HEIGHT = 270;
 
 struct game : orrery::program {
     orrery::assets store;  // Every picture and sound, loaded once
-    orrery::capture shot;  // The shared options' frames and screenshot: last in each scene
     orrery::random dice;   // Seeded from the command line, so a replay plays the same game
     int32_t best = 0;      // The most coins in a round since the game started
 
     explicit game(uint64_t seed) : dice(seed) {}
     const char* CONF() override { return "game"; }
     void boot() override;
+};
+
+// A scene of one node of the game's, `N`, on a backdrop of its own
+template <typename N>
+struct onenode : orrery::scene {
+    N n;
+    onenode(game& app, Color backdrop) : n(app) {
+        clear = backdrop;
+        nodes = {&n};
+    }
 };
 
 orrery::scene* maketitle(game& app);

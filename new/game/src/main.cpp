@@ -10,5 +10,5 @@ crier::ErrorLevel crier::level(2);
 int main(int argc, char** argv) {
     const orrery::options o = orrery::options::parse(argc, argv);
     game app(o.seed);
-    return o.run(app, app.shot);
+    return o.run(app);
 }

@@ -11,14 +11,14 @@ namespace {
 constexpr float SPEED = 3;  // Pixels a tick
 constexpr float SIZE = 16;  // The player's picture, and how near a coin must be to be taken
 
-struct round : orrery::nodes::node {
+struct arena : orrery::nodes::base {
     game& app;
     const Texture2D* player = nullptr;
     Vector2 at{WIDTH / 2.0f, HEIGHT / 2.0f};
     Vector2 coin{0, 0};
     int32_t coins = 0;
 
-    explicit round(game& a) : app(a) {}
+    explicit arena(game& a) : app(a) {}
     void place() { coin = {app.dice.uniform(SIZE, WIDTH - SIZE), app.dice.uniform(SIZE, HEIGHT - SIZE)}; }
     void boot() override {
         player = app.store.texture("player.png");
@@ -51,17 +51,8 @@ struct round : orrery::nodes::node {
         DrawTextureV(*player, at, WHITE);
         DrawText(TextFormat("coins: %d", coins), 10, 10, 20, RAYWHITE);
     }
-    void exit() override {}
-};
-
-struct play : orrery::scene {
-    round r;
-    explicit play(game& app) : r(app) {
-        clear = {18, 52, 40, 255};
-        nodes = {&r, &app.shot};
-    }
 };
 
 }  // namespace
 
-orrery::scene* makeplay(game& app) { return new play(app); }
+orrery::scene* makeplay(game& app) { return new onenode<arena>(app, {18, 52, 40, 255}); }

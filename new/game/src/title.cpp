@@ -7,7 +7,7 @@
 
 namespace {
 
-struct menu : orrery::nodes::node {
+struct menu : orrery::nodes::base {
     game& app;
     explicit menu(game& a) : app(a) {}
     void boot() override { orrery::logline("title"); }
@@ -20,17 +20,8 @@ struct menu : orrery::nodes::node {
         DrawText("Enter: play    Escape: quit", 122, 160, 20, LIGHTGRAY);
         if (app.best > 0) DrawText(TextFormat("best: %d", app.best), 10, 10, 20, GOLD);
     }
-    void exit() override {}
-};
-
-struct title : orrery::scene {
-    menu m;
-    explicit title(game& app) : m(app) {
-        clear = {30, 34, 52, 255};
-        nodes = {&m, &app.shot};
-    }
 };
 
 }  // namespace
 
-orrery::scene* maketitle(game& app) { return new title(app); }
+orrery::scene* maketitle(game& app) { return new onenode<menu>(app, {30, 34, 52, 255}); }
