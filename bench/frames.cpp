@@ -249,7 +249,7 @@ running textframeengine() {
 }
 
 // 1000 labels in a TrueType font, each changing every frame, as a score or a timer does;
-// LÖVE's print does the same in bench/lovetext
+// LÖVE's print does the same in bench/love/text.lua
 running changingtextengine() {
     auto store = std::make_shared<orrery::assets>();
     auto look = std::make_shared<orrery::theme>(DEFAULTTHEMECODE);

@@ -1,7 +1,7 @@
 -- The benchmark's pyramid in LÖVE 11.4's love.physics, built as bench/physics.cpp builds it:
 -- the same boxes, ground, gravity, metre and iterations. Steps WARM ticks, then TICKS more,
 -- each inside stepped(), and prints the median time of a tick.
---   love bench/lovephysics ROWS WARM TICKS
+--   love bench/love physics ROWS WARM TICKS
 local SIDE, SCALE, TICK = 16, 32, 1 / 60
 
 local function stepped(world)

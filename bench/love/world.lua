@@ -1,7 +1,7 @@
 -- LÖVE 11.4 drawing the world orrery-frames' worldraw draws: n 8 by 8 sprites spread so that
 -- about 1% of 100,000 show, each tested against the view's box by hand, the view scrolling a
 -- pixel a frame; it quits after the frames asked for
---   love bench/love/world N FRAMES
+--   love bench/love world N FRAMES
 local WIDTH, HEIGHT, SIDE = 800, 450, 8
 local n, frames = 100000, 60
 local xs, ys = {}, {}
