@@ -4,6 +4,7 @@
 #include <rlgl.h>  // Required for: rlClearColor(), rlGetProcAddress(), rlGetVersion(), rlSetShader(), rlDrawRenderBatchActive()
 
 #include <chrono>  // Required for: std::chrono::steady_clock
+#include <string>  // Required for: std::string
 #if defined(__EMSCRIPTEN__)
 #include <GLES2/gl2.h>  // Required for: glClear()
 #endif
@@ -35,52 +36,34 @@ bool glclear(unsigned int mask) {
 #endif
 }
 
-// The same fragment shader as raylib's default, less the multiply by colDiffuse
-const char* const FRAGMENT330 = R"(#version 330
-in vec2 fragTexCoord;
-in vec4 fragColor;
-out vec4 finalColor;
-uniform sampler2D texture0;
-void main() { finalColor = texture(texture0, fragTexCoord)*fragColor; }
-)";
+// Each of the engine's shaders is written once, in the words these headers give it in the two
+// languages a platform may take: GLSL 3.30 on the desktop, GLSL ES 1.00 in a page
+const char* const VERTEX330 = "#version 330\n#define IN in\n#define OUT out\n";
+const char* const FRAGMENT330 =
+    "#version 330\n#define IN in\n#define TEXTURE texture\nout vec4 finalColor;\n";
+const char* const VERTEX100 = "#version 100\n#define IN attribute\n#define OUT varying\n";
+const char* const FRAGMENT100 =
+    "#version 100\nprecision mediump float;\n#define IN varying\n#define TEXTURE texture2D\n"
+    "#define finalColor gl_FragColor\n";
 
-const char* const FRAGMENT100 = R"(#version 100
-precision mediump float;
-varying vec2 fragTexCoord;
-varying vec4 fragColor;
+// The same fragment shader as raylib's default, less the multiply by colDiffuse
+const char* const TINTEDFRAGMENT = R"(IN vec2 fragTexCoord;
+IN vec4 fragColor;
 uniform sampler2D texture0;
-void main() { gl_FragColor = texture2D(texture0, fragTexCoord)*fragColor; }
+void main() { finalColor = TEXTURE(texture0, fragTexCoord)*fragColor; }
 )";
 
 // The texel alone: no colour passed on from the vertices, so none to interpolate
-const char* const TEXTUREVERTEX330 = R"(#version 330
-in vec3 vertexPosition;
-in vec2 vertexTexCoord;
-out vec2 fragTexCoord;
+const char* const TEXTUREVERTEX = R"(IN vec3 vertexPosition;
+IN vec2 vertexTexCoord;
+OUT vec2 fragTexCoord;
 uniform mat4 mvp;
 void main() { fragTexCoord = vertexTexCoord; gl_Position = mvp*vec4(vertexPosition, 1.0); }
 )";
 
-const char* const TEXTUREFRAGMENT330 = R"(#version 330
-in vec2 fragTexCoord;
-out vec4 finalColor;
+const char* const TEXTUREFRAGMENT = R"(IN vec2 fragTexCoord;
 uniform sampler2D texture0;
-void main() { finalColor = texture(texture0, fragTexCoord); }
-)";
-
-const char* const TEXTUREVERTEX100 = R"(#version 100
-attribute vec3 vertexPosition;
-attribute vec2 vertexTexCoord;
-varying vec2 fragTexCoord;
-uniform mat4 mvp;
-void main() { fragTexCoord = vertexTexCoord; gl_Position = mvp*vec4(vertexPosition, 1.0); }
-)";
-
-const char* const TEXTUREFRAGMENT100 = R"(#version 100
-precision mediump float;
-varying vec2 fragTexCoord;
-uniform sampler2D texture0;
-void main() { gl_FragColor = texture2D(texture0, fragTexCoord); }
+void main() { finalColor = TEXTURE(texture0, fragTexCoord); }
 )";
 
 double steadyseconds() {
@@ -111,10 +94,9 @@ struct loaded {
 };
 loaded tinted, plain;
 
-// The shader of these sources for the current window: loaded at its first use in each
-// window, id 0 where the GL takes neither language
-Shader shaderfor(loaded& l, const char* vertex330, const char* fragment330, const char* vertex100,
-                 const char* fragment100) {
+// The shader of these sources (no vertex source: raylib's default) for the current window:
+// loaded at its first use in each window, id 0 where the GL takes neither language
+Shader shaderfor(loaded& l, const char* vertex, const char* fragment) {
     const unsigned int count = orrery::windowcount();
     if (count == 0 || count == l.window) return l.shader;
     // Whatever the old window held went with its context, and raylib's default shader with it
@@ -124,8 +106,9 @@ Shader shaderfor(loaded& l, const char* vertex330, const char* fragment330, cons
     const int version = rlGetVersion();
     const bool desktop = version == RL_OPENGL_33 || version == RL_OPENGL_43;
     if (!desktop && version != RL_OPENGL_ES_20 && version != RL_OPENGL_ES_30) return l.shader;
-    const Shader s =
-        desktop ? LoadShaderFromMemory(vertex330, fragment330) : LoadShaderFromMemory(vertex100, fragment100);
+    const std::string v = std::string(desktop ? VERTEX330 : VERTEX100) + (vertex != nullptr ? vertex : "");
+    const std::string f = std::string(desktop ? FRAGMENT330 : FRAGMENT100) + fragment;
+    const Shader s = LoadShaderFromMemory(vertex != nullptr ? v.c_str() : nullptr, f.c_str());
     // raylib hands back its default shader when a load fails: that is no engine shader
     if (s.id != rlGetShaderIdDefault()) l.shader = s;
     return l.shader;
@@ -145,11 +128,9 @@ unsigned int orrery::windowcount() {
     return ++window.count;
 }
 
-Shader orrery::engineshader() { return shaderfor(tinted, nullptr, FRAGMENT330, nullptr, FRAGMENT100); }
+Shader orrery::engineshader() { return shaderfor(tinted, nullptr, TINTEDFRAGMENT); }
 
-Shader orrery::textureshader() {
-    return shaderfor(plain, TEXTUREVERTEX330, TEXTUREFRAGMENT330, TEXTUREVERTEX100, TEXTUREFRAGMENT100);
-}
+Shader orrery::textureshader() { return shaderfor(plain, TEXTUREVERTEX, TEXTUREFRAGMENT); }
 
 void orrery::clearframe(Color c) {
     rlClearColor(c.r, c.g, c.b, c.a);
