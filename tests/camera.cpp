@@ -198,9 +198,7 @@ TEST_F(cameras, cullsexactlywhatliesoutofview) {
 
 // Many nodes at fractional places and sizes, every zoom and turn: culling changes not one pixel
 TEST_F(cameras, acullediframeequalsonewithout) {
-    Image im = GenImageColor(3, 2, Color{0, 200, 100, 255});
-    Texture2D texel = LoadTextureFromImage(im);
-    UnloadImage(im);
+    const plaintexture texel(3, 2, Color{0, 200, 100, 255});
     std::vector<nodes::colored> boxes;
     std::vector<nodes::sprite> sprites;
     boxes.reserve(420);
@@ -237,7 +235,6 @@ TEST_F(cameras, acullediframeequalsonewithout) {
         culledsome += cam.culled > 0;
     }
     EXPECT_GE(culledsome, 5) << "the table culls something at most transforms";
-    UnloadTexture(texel);
 }
 
 // A sprite that places itself in its draw, as one drawn between ticks by hand is, starting out
@@ -252,9 +249,7 @@ struct placedindraw : nodes::sprite {
 };
 
 TEST_F(cameras, cullsaspritewhereitisdrawnthisframe) {
-    Image im = GenImageColor(1, 1, RED);
-    Texture2D texel = LoadTextureFromImage(im);
-    UnloadImage(im);
+    const plaintexture texel(1, 1, RED);
     placedindraw follower(&texel, -1000, -1000, 10, 10);
     follower.at = {50, 40};
     nodes::group inner;
@@ -278,22 +273,13 @@ TEST_F(cameras, cullsaspritewhereitisdrawnthisframe) {
         EXPECT_EQ(gone.count(RED), 0);
         EXPECT_EQ(cam.culled, 1) << "out of view where it lands: culled" << (grouped ? ", in a group" : "");
     }
-    UnloadTexture(texel);
 }
-
-// A program of one scene at 60 ticks a second, drawn as often as the window lets it
-struct world60 : orrery::program {
-    const char* CONF() override { return "camera.tdf"; }
-    void boot() override {}
-};
 
 // At 240 frames a second and 60 ticks, a followed sprite moving two units a tick, with no dead
 // zone and no smoothing, stands still on screen in every frame while the world under it scrolls
 // in the frames between ticks too
 TEST_F(cameras, afollowedspritekeepsitsplacewhiletheworldscrollsbetweenticks) {
-    Image im = GenImageColor(1, 1, WHITE);
-    Texture2D texel = LoadTextureFromImage(im);
-    UnloadImage(im);
+    const plaintexture texel(1, 1, WHITE);
     struct runner : nodes::sprite {
         using sprite::sprite;
         void tick() override {
@@ -316,7 +302,7 @@ TEST_F(cameras, afollowedspritekeepsitsplacewhiletheworldscrollsbetweenticks) {
         void draw() override { seen.emplace_back(orrery::program::running()->tickcount, grab()); }
         void exit() override {}
     } probe;
-    world60 app;
+    bareprogram app;
     app.tickrate = 60;
     auto* s = new orrery::scene;
     nodes::camera cam;
@@ -344,15 +330,12 @@ TEST_F(cameras, afollowedspritekeepsitsplacewhiletheworldscrollsbetweenticks) {
     SetTargetFPS(0);
     EXPECT_GE(scrolled, 12) << "the world scrolls in frames between ticks";
     app.changescene(nullptr);
-    UnloadTexture(texel);
 }
 
 // The same nodes as scenery and as a camera's own, at every transform: not one pixel apart, each
 // counted drawn or culled, none ticked; a steady frame takes no memory
 TEST_F(cameras, sceneryshowsthesamepixelsandticksnothing) {
-    Image im = GenImageColor(3, 2, Color{0, 200, 100, 255});
-    Texture2D texel = LoadTextureFromImage(im);
-    UnloadImage(im);
+    const plaintexture texel(3, 2, Color{0, 200, 100, 255});
     struct counted : nodes::colored {
         int ticks = 0;
         using colored::colored;
@@ -399,7 +382,6 @@ TEST_F(cameras, sceneryshowsthesamepixelsandticksnothing) {
         EXPECT_EQ(allocations(), before) << l.name << ": a steady frame";
     }
     for (const counted& c : boxes) EXPECT_EQ(c.ticks, 0);
-    UnloadTexture(texel);
 }
 
 // Under a camera a scenery node's draw may remove and add nodes of it: the removed is not drawn
@@ -628,9 +610,7 @@ TEST_F(cameras, apressmapsthroughthecameraasitwasdrawn) {
 
 // Frames of a camera of sprites in a view, the pointer read in both spaces: nothing allocated
 TEST_F(cameras, asteadyframeallocatesnothing) {
-    Image im = GenImageColor(2, 2, WHITE);
-    Texture2D texel = LoadTextureFromImage(im);
-    UnloadImage(im);
+    const plaintexture texel(2, 2, WHITE);
     std::vector<nodes::sprite> sprites;
     sprites.reserve(1000);
     nodes::camera cam;
@@ -659,7 +639,6 @@ TEST_F(cameras, asteadyframeallocatesnothing) {
     EXPECT_EQ(allocations(), before);
     EXPECT_GT(cam.culled, 0);
     EXPECT_GT(cam.drawn, 0);
-    UnloadTexture(texel);
 }
 
 }  // namespace
