@@ -16,12 +16,7 @@ trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 BALL=230,180,30
 MENU=34,38,56
 
-# Waits for N lines matching PATTERN in the log
-expect() {
-  waitlines "$work/out" "$1" "${2:-1}" 30 && return 0
-  fail "no line '$1' (number ${2:-1}); the log so far: $(tr '\n' '|' <"$work/out")"
-  return 1
-}
+expectlog=$work/out
 
 # Waits until the window shows colour R,G,B at X,Y
 waitpixel() {
@@ -45,7 +40,7 @@ hold() {
 }
 
 xset r off
-launch "$work/run" "$bin" --log >"$work/out" 2>"$work/err" </dev/null
+launch "$work/run" "$bin" --log >"$expectlog" 2>"$work/err" </dev/null
 id=$(titledwindow "$pid" '^orrery: actions$' 30)
 if [ -z "$id" ]; then
   fail "no window titled \"orrery: actions\"; it said: $(grep -v '^INFO' "$work/err" | tail -n 5)"

@@ -3,7 +3,8 @@
 # It runs the script again on an Xvfb server of its own, so no other test's window can cover
 # its windows or take its keys and pointer; then sources scripts/window.sh and sets bin (the
 # first argument, made absolute), here (this folder), work (a scratch folder, removed at
-# exit, which is also XDG_CONFIG_HOME), failures and fail, which prints a failure and counts it.
+# exit, which is also XDG_CONFIG_HOME), failures and fail, which prints a failure and counts it,
+# and expect, which waits for a line of the log that expectlog names.
 if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
   ORRERY_OWN_SERVER=1 exec "$(dirname "$(readlink -f "$0")")/../scripts/xvfb" --new "$0" "$@"
 fi
@@ -17,3 +18,26 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# What expect reads, for the script to set: the log it waits on (expectlog), the seconds a
+# line may take (patience), the name a miss's message begins with (expectname), the standard
+# error whose last lines it ends with (expecterr, valgrind's lines left out), and whether a
+# miss ends the script (expectfatal)
+expectlog=
+patience=30
+expectname=
+expecterr=
+expectfatal=
+
+# Waits for the Nth line matching PATTERN in expectlog. A miss is a failure, told with the log
+# so far; it returns 1, or ends the script when expectfatal is set
+#   expect PATTERN [N]
+expect() {
+  waitlines "$expectlog" "$1" "${2:-1}" "$patience" && return 0
+  local said
+  said="${expectname:+$expectname: }no line '$1' (number ${2:-1}); the log so far: $(tail -n 20 "$expectlog" | tr '\n' '|')"
+  [ -z "$expecterr" ] || said+="; standard error ends: $(grep -v '^==' "$expecterr" | tail -n 5)"
+  fail "$said"
+  [ -z "$expectfatal" ] || exit 1
+  return 1
+}
