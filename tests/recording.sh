@@ -11,6 +11,7 @@ out=$(readlink -f "$2")
 # shellcheck source=player.sh
 . "$here/player.sh" "$@"
 patience=60
+# shellcheck disable=SC2034 # script.sh's expect reads it
 expectfatal=1
 
 # Starts the game as the session game, with the arguments given, its input recorded to
