@@ -18,18 +18,6 @@ MENU=34,38,56
 
 expectlog=$work/out
 
-# Waits until the window shows colour R,G,B at X,Y
-waitpixel() {
-  local got
-  for _ in $(seq 150); do
-    got=$(import -window "$id" -crop "1x1+$1+$2" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info: 2>/dev/null)
-    [ "$got" = "$3" ] && return 0
-    sleep 0.2
-  done
-  fail "$4: at ($1, $2) the window shows $got, not $3"
-  return 1
-}
-
 # Holds KEY until the ball is at X (its middle row, 200 down), then lets it go
 hold() {
   xdotool keydown "$1"

@@ -4,7 +4,7 @@
 # its windows or take its keys and pointer; then sources scripts/window.sh and scratch.sh
 # (work, failures and fail), whose scratch folder is also XDG_CONFIG_HOME, sets bin (the first
 # argument, made absolute) and here (this folder), and has expect, which waits for a line of
-# the log that expectlog names.
+# the log that expectlog names, and waitpixel, which waits for a colour in the window.
 if [ -z "${ORRERY_OWN_SERVER:-}" ]; then
   ORRERY_OWN_SERVER=1 exec "$(dirname "$(readlink -f "$0")")/../scripts/xvfb" --new "$0" "$@"
 fi
@@ -17,10 +17,10 @@ here=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 # Programs keep their settings in the scratch folder, never in the user's own
 export XDG_CONFIG_HOME="$work/config"
 
-# What expect reads, for the script to set: the log it waits on (expectlog), the seconds a
-# line may take (patience), the name a miss's message begins with (expectname), the standard
-# error whose last lines it ends with (expecterr, valgrind's lines left out), and whether a
-# miss ends the script (expectfatal)
+# What expect and waitpixel read, for the script to set: the log expect waits on (expectlog),
+# the seconds a line or a colour may take (patience), the name a miss's message begins with
+# (expectname), the standard error whose last lines expect's ends with (expecterr, valgrind's
+# lines left out), and whether a miss of expect ends the script (expectfatal)
 expectlog=
 patience=30
 expectname=
@@ -37,5 +37,19 @@ expect() {
   [ -z "$expecterr" ] || said+="; standard error ends: $(grep -v '^==' "$expecterr" | tail -n 5)"
   fail "$said"
   [ -z "$expectfatal" ] || exit 1
+  return 1
+}
+
+# Waits until window id shows colour R,G,B at X,Y, looking at it from outside. A miss is a
+# failure, told with WHAT was waited for and the colour shown, that returns 1
+#   waitpixel X Y R,G,B WHAT
+waitpixel() {
+  local got
+  for _ in $(seq $((patience * 5))); do
+    got=$(import -window "$id" -crop "1x1+$1+$2" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info: 2>/dev/null)
+    [ "$got" = "$3" ] && return 0
+    sleep 0.2
+  done
+  fail "${expectname:+$expectname: }$4: at ($1, $2) the window shows $got, not $3"
   return 1
 }
