@@ -7,11 +7,8 @@
 # Run it again when a change to the game changes what the same input plays.
 #   tests/breakoutrecord.sh path/to/example-breakout DIR
 set -u
-# shellcheck source-path=SCRIPTDIR source=script.sh
-. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
-title='^orrery: breakout$'
-# shellcheck source=recording.sh
-. "$here/recording.sh" "$@"
+# shellcheck source-path=SCRIPTDIR source=recording.sh
+. "$(dirname "$(readlink -f "$0")")/recording.sh" "$@"
 START=(300 192)
 
 record breakout --seed 2026

@@ -50,6 +50,20 @@ const lenscase LENSES[] = {
     {"zoomed 4, its edges between whole units", {10.25f, 7.5f}, {0, 0}, 4, 0},
 };
 
+// N boxes and N sprites of texel, COLUMNS a row from CORNER, at fractional places and sizes: each
+// box of its own colour, each sprite turned its own way
+template <class box>
+void field(std::vector<box>& boxes, std::vector<nodes::sprite>& sprites, const Texture2D* texel, int n,
+           int columns, Vector2 corner) {
+    for (int i = 0; i < n; i++) {
+        const float x = float(i % columns) * 37.3f + corner.x, y = float(i / columns) * 29.7f + corner.y;
+        boxes.emplace_back(Color{uint8_t(i), uint8_t(255 - i * 200 / n), 90, 255}, x, y, 3.4f + float(i % 7),
+                           2.6f);
+        sprites.emplace_back(texel, x + 11.5f, y + 13.25f, 5, 4);
+        sprites.back().rotation = float(i * 17 % 360);
+    }
+}
+
 TEST(camera, toworldundoestoscreen) {
     const Vector2 points[] = {{0, 0}, {10, -20}, {399.5f, 299.5f}, {-1234.5f, 987.25f}, {1e4f, -1e4f}};
     for (const lenscase& l : LENSES) {
@@ -203,12 +217,7 @@ TEST_F(cameras, acullediframeequalsonewithout) {
     std::vector<nodes::sprite> sprites;
     boxes.reserve(420);
     sprites.reserve(410);
-    for (int i = 0; i < 400; i++) {
-        const float x = float(i % 20) * 37.3f - 380, y = float(i / 20) * 29.7f - 290;
-        boxes.emplace_back(Color{uint8_t(i), uint8_t(255 - i / 2), 90, 255}, x, y, 3.4f + float(i % 7), 2.6f);
-        sprites.emplace_back(&texel, x + 11.5f, y + 13.25f, 5, 4);
-        sprites.back().rotation = float(i * 17 % 360);
-    }
+    field(boxes, sprites, &texel, 400, 20, {-380, -290});
     // Just past the right and bottom edges of the view from (10.25, 7.5) at zoom 4, where a
     // box drawn from a whole pixel left of its corner still shows
     for (int k = 0; k < 10; k++) {
@@ -345,12 +354,7 @@ TEST_F(cameras, sceneryshowsthesamepixelsandticksnothing) {
     std::vector<nodes::sprite> sprites;
     boxes.reserve(1000);
     sprites.reserve(1000);
-    for (int i = 0; i < 1000; i++) {
-        const float x = float(i % 40) * 37.3f - 700, y = float(i / 40) * 29.7f - 300;
-        boxes.emplace_back(Color{uint8_t(i), uint8_t(255 - i / 4), 90, 255}, x, y, 3.4f + float(i % 7), 2.6f);
-        sprites.emplace_back(&texel, x + 11.5f, y + 13.25f, 5, 4);
-        sprites.back().rotation = float(i * 17 % 360);
-    }
+    field(boxes, sprites, &texel, 1000, 40, {-700, -300});
     boxes.emplace_back(BLUE255, -2000, -2000, 4000, 4000);   // Under all, over many cells
     nodes::text label(nullptr, nullptr, 0, 0, 0, 0, 0, "");  // No extent: always drawn
     for (const lenscase& l : LENSES) {

@@ -6,11 +6,8 @@
 # when a change to the game changes what the same input plays.
 #   tests/delverecord.sh path/to/example-delve DIR
 set -u
-# shellcheck source-path=SCRIPTDIR source=script.sh
-. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
-title='^orrery: delve$'
-# shellcheck source=recording.sh
-. "$here/recording.sh" "$@"
+# shellcheck source-path=SCRIPTDIR source=recording.sh
+. "$(dirname "$(readlink -f "$0")")/recording.sh" "$@"
 
 record delve --seed 2026
 xdotool windowfocus --sync "$id"

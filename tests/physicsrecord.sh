@@ -7,11 +7,8 @@
 # physics or the example changes what the same input plays.
 #   tests/physicsrecord.sh path/to/example-physics DIR
 set -u
-# shellcheck source-path=SCRIPTDIR source=script.sh
-. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
-title='^orrery: physics$'
-# shellcheck source=recording.sh
-. "$here/recording.sh" "$@"
+# shellcheck source-path=SCRIPTDIR source=recording.sh
+. "$(dirname "$(readlink -f "$0")")/recording.sh" "$@"
 # The top crate of the eight-row pyramid
 TOP=(330 346)
 

@@ -1,12 +1,13 @@
-# What the scripts that record a game for tests/replayed.sh share; source it after script.sh,
-# with the script's own arguments (the game, then DIR), once `title` holds the pattern of the
-# game's window title:
-#   . "$here/recording.sh" "$@"
-# Sources player.sh; sets out (DIR, made absolute) and a recording's patience; a line that
-# never comes (expect) ends the script, which has nothing to record then. Has the functions
-# record, hold and keep.
+# What the scripts that record a game for tests/replayed.sh share; source it first, in place of
+# script.sh, with the script's own arguments (the game, then DIR):
+#   . "$(dirname "$(readlink -f "$0")")/recording.sh" "$@"
+# Sources script.sh and player.sh; sets out (DIR, made absolute) and a recording's patience; a
+# line that never comes (expect) ends the script, which has nothing to record then. Has the
+# functions record, hold and keep.
 # shellcheck shell=bash
 
+# shellcheck source=script.sh
+. "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/script.sh" "$@"
 out=$(readlink -f "$2")
 # shellcheck source=player.sh
 . "$here/player.sh" "$@"
@@ -14,11 +15,11 @@ patience=60
 # shellcheck disable=SC2034 # script.sh's expect reads it
 expectfatal=1
 
-# Starts the game as the session game, with the arguments given, its input recorded to
-# DIR/NAME.replay
+# Starts the game NAME, whose window is titled "orrery: NAME", as the session game with the
+# arguments given, its input recorded to DIR/NAME.replay
 #   record NAME [ARGS...]
 record() {
-  recorded=$out/$1
+  title="^orrery: $1\$" recorded=$out/$1
   shift
   start game "$@" --record "$recorded.replay" || exit 1
 }
