@@ -16,24 +16,7 @@ trap '[ -n "$pid" ] && kill $pid 2>/dev/null; rm -rf "$work"' EXIT
 BALL=230,180,30
 MENU=34,38,56
 
-# Waits for N lines matching PATTERN in the log
-expect() {
-  waitlines "$work/out" "$1" "${2:-1}" 30 && return 0
-  fail "no line '$1' (number ${2:-1}); the log so far: $(tr '\n' '|' <"$work/out")"
-  return 1
-}
-
-# Waits until the window shows colour R,G,B at X,Y
-waitpixel() {
-  local got
-  for _ in $(seq 150); do
-    got=$(import -window "$id" -crop "1x1+$1+$2" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info: 2>/dev/null)
-    [ "$got" = "$3" ] && return 0
-    sleep 0.2
-  done
-  fail "$4: at ($1, $2) the window shows $got, not $3"
-  return 1
-}
+expectlog=$work/out
 
 # Holds KEY until the ball is at X (its middle row, 200 down), then lets it go
 hold() {
@@ -45,7 +28,7 @@ hold() {
 }
 
 xset r off
-launch "$work/run" "$bin" --log >"$work/out" 2>"$work/err" </dev/null
+launch "$work/run" "$bin" --log >"$expectlog" 2>"$work/err" </dev/null
 id=$(titledwindow "$pid" '^orrery: actions$' 30)
 if [ -z "$id" ]; then
   fail "no window titled \"orrery: actions\"; it said: $(grep -v '^INFO' "$work/err" | tail -n 5)"

@@ -212,19 +212,11 @@ TEST_F(batches, leavesoutspriteswithoutvaluesandnotpositive) {
     EXPECT_EQ(b.drawn, 0u) << "no texture";
 }
 
-// A program at 60 ticks a second, drawn as often as the window lets it
-struct paced60 : orrery::program {
-    const char* CONF() override { return "batch.tdf"; }
-    void boot() override {}
-};
-
 // Moved four units a tick and drawn at 240 frames a second, a batch item and a sprite node glide:
 // each frame draws them between the tick's place and the one before, both at the same place, with
 // no mix() of the game's own; a new item, and one snapped, draw where they are
 TEST_F(batches, itemsandspritesdrawbetweenticks) {
-    Image im = GenImageColor(1, 1, WHITE);
-    Texture2D texel = LoadTextureFromImage(im);
-    UnloadImage(im);
+    const plaintexture texel(1, 1, WHITE);
     struct mover : orrery::nodes::node {
         orrery::nodes::batch* b;
         orrery::nodes::sprite* s;
@@ -255,7 +247,7 @@ TEST_F(batches, itemsandspritesdrawbetweenticks) {
         void exit() override {}
     } probe;
     probe.b = &items;
-    paced60 app;
+    bareprogram app;
     app.tickrate = 60;
     auto* s = new orrery::scene;
     // The sprite and the batch before the node that moves them
@@ -292,7 +284,6 @@ TEST_F(batches, itemsandspritesdrawbetweenticks) {
     EXPECT_TRUE(samergb(f.at(100, 100), RED));
     SetTargetFPS(0);
     app.changescene(nullptr);
-    UnloadTexture(texel);
 }
 
 TEST_F(batches, asteadyframeallocatesnothing) {

@@ -25,18 +25,6 @@ tap() {
   xdotool key --window "$id" "$1"
 }
 
-# Waits until the window shows colour R,G,B at X,Y, looking at it from outside
-waitpixel() {
-  local got
-  for _ in $(seq $((patience * 5))); do
-    got=$(import -window "$id" -crop "1x1+$1+$2" -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info: 2>/dev/null)
-    [ "$got" = "$3" ] && return 0
-    sleep 0.2
-  done
-  fail "$name: $4: at ($1, $2) the window shows $got, not $3"
-  return 1
-}
-
 # The paddle (white, its middle 446 down) held to either wall by a key, then brought back
 # to the middle by the pointer
 steer() {

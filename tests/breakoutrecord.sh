@@ -7,29 +7,11 @@
 # Run it again when a change to the game changes what the same input plays.
 #   tests/breakoutrecord.sh path/to/example-breakout DIR
 set -u
-# shellcheck source-path=SCRIPTDIR source=script.sh
-. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
-out=$(readlink -f "$2")
-patience=60  # Seconds any one thing may take to happen
+# shellcheck source-path=SCRIPTDIR source=recording.sh
+. "$(dirname "$(readlink -f "$0")")/recording.sh" "$@"
 START=(300 192)
 
-launch "$work/game" "$bin" --log --seed 2026 --record "$out/breakout.replay" >"$work/game.out" 2>"$work/game.err" </dev/null
-id=$(titledwindow "$pid" '^orrery: breakout$' $patience)
-[ -n "$id" ] || { echo "no window: $(tail -n 5 "$work/game.err")"; exit 1; }
-
-expect() {
-  waitlines "$work/game.out" "$1" "${2:-1}" $patience && return 0
-  echo "no line '$1' (number ${2:-1}); the log: $(tr '\n' '|' <"$work/game.out")"
-  exit 1
-}
-
-# A key held for a while: the paddle travels
-hold() {
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
-}
-
+record breakout --seed 2026
 xdotool windowfocus --sync "$id"
 expect '^scene title$'
 xdotool mousemove --window "$id" 250 260
@@ -61,9 +43,5 @@ xdotool mousemove --window "$id" 300 282
 sleep 2
 # The last frame as it was played, read from the window: a replay must end on it
 import -window "$id" "$work/played.png" || { echo "the window could not be read"; exit 1; }
-pressescape "$id"
-exitstatus "$work/game" $patience "the game to end after Escape" || { echo "the game did not end"; exit 1; }
-cp "$work/game.out" "$out/breakout.replay.log"
+keep
 cp "$work/played.png" "$out/breakout.replay.png"
-echo "recorded: $out/breakout.replay, $(grep -c . "$out/breakout.replay") lines; the log:"
-cat "$out/breakout.replay.log"

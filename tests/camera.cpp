@@ -50,6 +50,20 @@ const lenscase LENSES[] = {
     {"zoomed 4, its edges between whole units", {10.25f, 7.5f}, {0, 0}, 4, 0},
 };
 
+// N boxes and N sprites of texel, COLUMNS a row from CORNER, at fractional places and sizes: each
+// box of its own colour, each sprite turned its own way
+template <class box>
+void field(std::vector<box>& boxes, std::vector<nodes::sprite>& sprites, const Texture2D* texel, int n,
+           int columns, Vector2 corner) {
+    for (int i = 0; i < n; i++) {
+        const float x = float(i % columns) * 37.3f + corner.x, y = float(i / columns) * 29.7f + corner.y;
+        boxes.emplace_back(Color{uint8_t(i), uint8_t(255 - i * 200 / n), 90, 255}, x, y, 3.4f + float(i % 7),
+                           2.6f);
+        sprites.emplace_back(texel, x + 11.5f, y + 13.25f, 5, 4);
+        sprites.back().rotation = float(i * 17 % 360);
+    }
+}
+
 TEST(camera, toworldundoestoscreen) {
     const Vector2 points[] = {{0, 0}, {10, -20}, {399.5f, 299.5f}, {-1234.5f, 987.25f}, {1e4f, -1e4f}};
     for (const lenscase& l : LENSES) {
@@ -198,19 +212,12 @@ TEST_F(cameras, cullsexactlywhatliesoutofview) {
 
 // Many nodes at fractional places and sizes, every zoom and turn: culling changes not one pixel
 TEST_F(cameras, acullediframeequalsonewithout) {
-    Image im = GenImageColor(3, 2, Color{0, 200, 100, 255});
-    Texture2D texel = LoadTextureFromImage(im);
-    UnloadImage(im);
+    const plaintexture texel(3, 2, Color{0, 200, 100, 255});
     std::vector<nodes::colored> boxes;
     std::vector<nodes::sprite> sprites;
     boxes.reserve(420);
     sprites.reserve(410);
-    for (int i = 0; i < 400; i++) {
-        const float x = float(i % 20) * 37.3f - 380, y = float(i / 20) * 29.7f - 290;
-        boxes.emplace_back(Color{uint8_t(i), uint8_t(255 - i / 2), 90, 255}, x, y, 3.4f + float(i % 7), 2.6f);
-        sprites.emplace_back(&texel, x + 11.5f, y + 13.25f, 5, 4);
-        sprites.back().rotation = float(i * 17 % 360);
-    }
+    field(boxes, sprites, &texel, 400, 20, {-380, -290});
     // Just past the right and bottom edges of the view from (10.25, 7.5) at zoom 4, where a
     // box drawn from a whole pixel left of its corner still shows
     for (int k = 0; k < 10; k++) {
@@ -237,7 +244,6 @@ TEST_F(cameras, acullediframeequalsonewithout) {
         culledsome += cam.culled > 0;
     }
     EXPECT_GE(culledsome, 5) << "the table culls something at most transforms";
-    UnloadTexture(texel);
 }
 
 // A sprite that places itself in its draw, as one drawn between ticks by hand is, starting out
@@ -252,9 +258,7 @@ struct placedindraw : nodes::sprite {
 };
 
 TEST_F(cameras, cullsaspritewhereitisdrawnthisframe) {
-    Image im = GenImageColor(1, 1, RED);
-    Texture2D texel = LoadTextureFromImage(im);
-    UnloadImage(im);
+    const plaintexture texel(1, 1, RED);
     placedindraw follower(&texel, -1000, -1000, 10, 10);
     follower.at = {50, 40};
     nodes::group inner;
@@ -278,22 +282,13 @@ TEST_F(cameras, cullsaspritewhereitisdrawnthisframe) {
         EXPECT_EQ(gone.count(RED), 0);
         EXPECT_EQ(cam.culled, 1) << "out of view where it lands: culled" << (grouped ? ", in a group" : "");
     }
-    UnloadTexture(texel);
 }
-
-// A program of one scene at 60 ticks a second, drawn as often as the window lets it
-struct world60 : orrery::program {
-    const char* CONF() override { return "camera.tdf"; }
-    void boot() override {}
-};
 
 // At 240 frames a second and 60 ticks, a followed sprite moving two units a tick, with no dead
 // zone and no smoothing, stands still on screen in every frame while the world under it scrolls
 // in the frames between ticks too
 TEST_F(cameras, afollowedspritekeepsitsplacewhiletheworldscrollsbetweenticks) {
-    Image im = GenImageColor(1, 1, WHITE);
-    Texture2D texel = LoadTextureFromImage(im);
-    UnloadImage(im);
+    const plaintexture texel(1, 1, WHITE);
     struct runner : nodes::sprite {
         using sprite::sprite;
         void tick() override {
@@ -316,7 +311,7 @@ TEST_F(cameras, afollowedspritekeepsitsplacewhiletheworldscrollsbetweenticks) {
         void draw() override { seen.emplace_back(orrery::program::running()->tickcount, grab()); }
         void exit() override {}
     } probe;
-    world60 app;
+    bareprogram app;
     app.tickrate = 60;
     auto* s = new orrery::scene;
     nodes::camera cam;
@@ -344,15 +339,12 @@ TEST_F(cameras, afollowedspritekeepsitsplacewhiletheworldscrollsbetweenticks) {
     SetTargetFPS(0);
     EXPECT_GE(scrolled, 12) << "the world scrolls in frames between ticks";
     app.changescene(nullptr);
-    UnloadTexture(texel);
 }
 
 // The same nodes as scenery and as a camera's own, at every transform: not one pixel apart, each
 // counted drawn or culled, none ticked; a steady frame takes no memory
 TEST_F(cameras, sceneryshowsthesamepixelsandticksnothing) {
-    Image im = GenImageColor(3, 2, Color{0, 200, 100, 255});
-    Texture2D texel = LoadTextureFromImage(im);
-    UnloadImage(im);
+    const plaintexture texel(3, 2, Color{0, 200, 100, 255});
     struct counted : nodes::colored {
         int ticks = 0;
         using colored::colored;
@@ -362,12 +354,7 @@ TEST_F(cameras, sceneryshowsthesamepixelsandticksnothing) {
     std::vector<nodes::sprite> sprites;
     boxes.reserve(1000);
     sprites.reserve(1000);
-    for (int i = 0; i < 1000; i++) {
-        const float x = float(i % 40) * 37.3f - 700, y = float(i / 40) * 29.7f - 300;
-        boxes.emplace_back(Color{uint8_t(i), uint8_t(255 - i / 4), 90, 255}, x, y, 3.4f + float(i % 7), 2.6f);
-        sprites.emplace_back(&texel, x + 11.5f, y + 13.25f, 5, 4);
-        sprites.back().rotation = float(i * 17 % 360);
-    }
+    field(boxes, sprites, &texel, 1000, 40, {-700, -300});
     boxes.emplace_back(BLUE255, -2000, -2000, 4000, 4000);   // Under all, over many cells
     nodes::text label(nullptr, nullptr, 0, 0, 0, 0, 0, "");  // No extent: always drawn
     for (const lenscase& l : LENSES) {
@@ -399,7 +386,6 @@ TEST_F(cameras, sceneryshowsthesamepixelsandticksnothing) {
         EXPECT_EQ(allocations(), before) << l.name << ": a steady frame";
     }
     for (const counted& c : boxes) EXPECT_EQ(c.ticks, 0);
-    UnloadTexture(texel);
 }
 
 // Under a camera a scenery node's draw may remove and add nodes of it: the removed is not drawn
@@ -628,9 +614,7 @@ TEST_F(cameras, apressmapsthroughthecameraasitwasdrawn) {
 
 // Frames of a camera of sprites in a view, the pointer read in both spaces: nothing allocated
 TEST_F(cameras, asteadyframeallocatesnothing) {
-    Image im = GenImageColor(2, 2, WHITE);
-    Texture2D texel = LoadTextureFromImage(im);
-    UnloadImage(im);
+    const plaintexture texel(2, 2, WHITE);
     std::vector<nodes::sprite> sprites;
     sprites.reserve(1000);
     nodes::camera cam;
@@ -659,7 +643,6 @@ TEST_F(cameras, asteadyframeallocatesnothing) {
     EXPECT_EQ(allocations(), before);
     EXPECT_GT(cam.culled, 0);
     EXPECT_GT(cam.drawn, 0);
-    UnloadTexture(texel);
 }
 
 }  // namespace

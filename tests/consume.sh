@@ -11,10 +11,8 @@
 set -u
 mode=$1
 src=$(readlink -f "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source-path=SCRIPTDIR source=scratch.sh
+. "$(dirname "$(readlink -f "$0")")/scratch.sh"
 
 args=(-DDRIFT_ORRERY="$mode" -DORRERY_SOURCE="$src")
 # From a fetch, the game (which reads no map) leaves the tile maps' part out altogether

@@ -6,26 +6,14 @@
 # when a change to the game changes what the same input plays.
 #   tests/delverecord.sh path/to/example-delve DIR
 set -u
-# shellcheck source-path=SCRIPTDIR source=script.sh
-. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
-out=$(readlink -f "$2")
-title='^orrery: delve$'
-# shellcheck source=player.sh
-. "$here/player.sh" "$@"
-patience=60
+# shellcheck source-path=SCRIPTDIR source=recording.sh
+. "$(dirname "$(readlink -f "$0")")/recording.sh" "$@"
 
-# A key held for a while: the hero walks
-hold() {
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
-}
-
-start game --seed 2026 --record "$out/delve.replay" || exit 1
+record delve --seed 2026
 xdotool windowfocus --sync "$id"
-expect '^scene title$' || exit 1
+expect '^scene title$'
 clickat 480 248
-expect '^scene play$' || exit 1
+expect '^scene play$'
 xdotool windowfocus --sync "$id"
 hold Right 1
 xdotool key --window "$id" space
@@ -42,11 +30,7 @@ xdotool key --window "$id" p
 hold Up 0.7
 hold Left 0.5
 xdotool key --window "$id" space
-expect '^stop [0-9]+ [0-9]+$' 5 || exit 1
+expect '^stop [0-9]+ [0-9]+$' 5
 xdotool key --window "$id" Escape
-expect '^scene title$' 2 || exit 1
-pressescape "$id"
-exitstatus "$work/game" $patience "the game to end after Escape" || { echo "the game did not end"; exit 1; }
-cp "$work/game.out" "$out/delve.replay.log"
-echo "recorded: $out/delve.replay, $(grep -c . "$out/delve.replay") lines; the log:"
-cat "$out/delve.replay.log"
+expect '^scene title$' 2
+keep

@@ -4,13 +4,8 @@
 # or a folder already there is refused, writing nothing.
 #   tests/new.sh BUILD_DIR
 set -u
-build=$(readlink -f "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=install.sh
+. "$(dirname "$(readlink -f "$0")")/install.sh" "$1"
 cd "$work" || exit 1
 "$work/prefix/bin/orrery-new" games/hop >new.log 2>&1 || { cat new.log; fail "orrery-new games/hop"; }
 for f in CMakeLists.txt README.md .gitignore src/main.cpp src/title.cpp src/play.cpp assets/player.png \

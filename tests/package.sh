@@ -12,13 +12,8 @@
 #   tests/package.sh SOURCE_DIR BUILD_DIR
 set -u
 src=$(readlink -f "$1")
-build=$(readlink -f "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=install.sh
+. "$(dirname "$(readlink -f "$0")")/install.sh" "$2"
 for f in include/crier/term include/orrery/program include/orrery/scenes/scene include/orrery/scenes/nodes \
   include/orrery/scenes/node2d lib/liborrery.a lib/cmake/orrery/orrery-config.cmake lib/pkgconfig/orrery.pc \
   lib/cmake/orrery/web/web.cmake lib/cmake/orrery/web/shell.html include/orrery/options include/orrery/replay \

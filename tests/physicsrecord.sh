@@ -7,23 +7,12 @@
 # physics or the example changes what the same input plays.
 #   tests/physicsrecord.sh path/to/example-physics DIR
 set -u
-# shellcheck source-path=SCRIPTDIR source=script.sh
-. "$(dirname "$(readlink -f "$0")")/script.sh" "$@"
-out=$(readlink -f "$2")
-patience=60
+# shellcheck source-path=SCRIPTDIR source=recording.sh
+. "$(dirname "$(readlink -f "$0")")/recording.sh" "$@"
 # The top crate of the eight-row pyramid
 TOP=(330 346)
 
-launch "$work/game" "$bin" --log --seed 7 --record "$out/physics.replay" >"$work/game.out" 2>"$work/game.err" </dev/null
-id=$(titledwindow "$pid" '^orrery: physics$' $patience)
-[ -n "$id" ] || { echo "no window: $(tail -n 5 "$work/game.err")"; exit 1; }
-
-expect() {
-  waitlines "$work/game.out" "$1" "${2:-1}" $patience && return 0
-  echo "no line '$1' (number ${2:-1}); the log: $(tail -n 20 "$work/game.out" | tr '\n' '|')"
-  exit 1
-}
-
+record physics --seed 7
 expect '^rest [0-9]+$'
 xdotool mousemove --window "$id" "${TOP[@]}"
 sleep 0.3
@@ -37,8 +26,4 @@ sleep 0.5
 xdotool mouseup 1
 expect '^drop crate7_0 [0-9]+$'
 expect '^rest [0-9]+$' 2
-pressescape "$id"
-exitstatus "$work/game" $patience "the example to end after Escape" || { echo "it did not end"; exit 1; }
-cp "$work/game.out" "$out/physics.replay.log"
-echo "recorded: $out/physics.replay, $(grep -c . "$out/physics.replay") lines; the log ends:"
-tail -n 3 "$out/physics.replay.log"
+keep

@@ -2,11 +2,11 @@
 # with the script's own arguments, once `title` holds the pattern of the game's window title:
 #   . "$here/player.sh" "$@"
 # A second argument --memcheck runs each session under valgrind memcheck, with more patience.
-# Sets wrap and patience, and the functions start, expect, clickat, finish and memcheckclean.
+# Sets wrap (and patience, under memcheck), and the functions start, clickat, finish and
+# memcheckclean; expect waits on the log of the session started last.
 # shellcheck shell=bash
 
 wrap=()
-patience=30  # Seconds any one thing may take to happen
 if [ "${2:-}" = "--memcheck" ]; then
   # shellcheck source=valgrind.sh
   . "$here/valgrind.sh"
@@ -15,24 +15,19 @@ if [ "${2:-}" = "--memcheck" ]; then
 fi
 
 # Starts a session in the background with --log and the arguments given: pid and id (its
-# window) are set, its log is NAME.out and its standard error NAME.err
+# window) are set, its log is NAME.out and its standard error NAME.err, and expect waits on
+# them
 #   start NAME [ARGS...]
 start() {
   name=$1
   shift
+  # shellcheck disable=SC2034 # script.sh's expect reads them
+  expectname=$name expectlog=$work/$name.out expecterr=$work/$name.err
   launch "$work/$name" "${wrap[@]}" "$bin" --log "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null
-  id=$(titledwindow "$pid" "$title" $patience)
+  id=$(titledwindow "$pid" "$title" "$patience")
   [ -n "$id" ] && return 0
   fail "$name: no window; it said: $(grep -v '^==' "$work/$name.err" | tail -n 5)"
   kill "$pid" 2>/dev/null
-  return 1
-}
-
-# Waits for the Nth log line matching PATTERN
-#   expect PATTERN [N]
-expect() {
-  waitlines "$work/$name.out" "$1" "${2:-1}" $patience && return 0
-  fail "$name: no line '$1' (number ${2:-1}); the log so far: $(tail -n 20 "$work/$name.out" | tr '\n' '|'); standard error ends: $(grep -v '^==' "$work/$name.err" | tail -n 5)"
   return 1
 }
 
@@ -46,7 +41,7 @@ clickat() {
 #   finish LINES
 finish() {
   pressescape "$id"
-  exitstatus "$work/$name" $patience "$name to end after Escape on the title"
+  exitstatus "$work/$name" "$patience" "$name to end after Escape on the title"
   local rc=$?
   [ $rc -eq 0 ] || fail "$name: exit status $rc; $(grep -m1 -A25 -E 'Invalid|uninitialised|Conditional|definitely lost in|ERROR: |runtime error' "$work/$name.err")"
   local stray

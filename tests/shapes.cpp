@@ -1,5 +1,6 @@
 // Shapes on real raylib: rectangles, textures and tinted textures, read back as pixels
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <orrery/scenes/node2d>
 #include <orrery/scenes/scene>
@@ -25,17 +26,8 @@ frame draw(std::initializer_list<orrery::nodes::node*> nodes) {
 // A texture of one colour; the test, not the node, owns the GPU side
 class shapes : public windowed {
 protected:
-    Texture2D make(int w, int h, Color colour) {
-        Image im = GenImageColor(w, h, colour);
-        Texture2D t = LoadTextureFromImage(im);
-        UnloadImage(im);
-        loaded.push_back(t);
-        return t;
-    }
-    void TearDown() override {
-        for (Texture2D t : loaded) UnloadTexture(t);
-    }
-    std::vector<Texture2D> loaded;
+    Texture2D make(int w, int h, Color colour) { return loaded.emplace_back(w, h, colour); }
+    std::deque<plaintexture> loaded;
 };
 
 struct fillcase {

@@ -127,10 +127,16 @@ void windowed::SetUpTestSuite() {
     ASSERT_TRUE(IsWindowReady()) << "drawing tests need a display: run them under scripts/xvfb";
 }
 
-craftedfont::craftedfont(int basesize, std::initializer_list<std::pair<int, int>> advances) {
-    Image im = GenImageColor(1, 1, BLANK);
-    font.texture = LoadTextureFromImage(im);
+plaintexture::plaintexture(int w, int h, Color colour) : Texture2D() {
+    Image im = GenImageColor(w, h, colour);
+    static_cast<Texture2D&>(*this) = LoadTextureFromImage(im);
     UnloadImage(im);
+}
+
+plaintexture::~plaintexture() { UnloadTexture(*this); }
+
+craftedfont::craftedfont(int basesize, std::initializer_list<std::pair<int, int>> advances) {
+    font.texture = texel;
     for (auto [codepoint, advance] : advances) {
         GlyphInfo g{};
         g.value = codepoint;
@@ -143,5 +149,3 @@ craftedfont::craftedfont(int basesize, std::initializer_list<std::pair<int, int>
     font.glyphs = glyphs.data();
     font.recs = recs.data();
 }
-
-craftedfont::~craftedfont() { UnloadTexture(font.texture); }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <orrery/program>
 #include <orrery/scenes/scene>
 #include <ostream>
 #include <string>
@@ -49,18 +50,33 @@ frame grab();
 // the frame back
 frame render(orrery::scene& s);
 
+// A texture of one colour, w by h texels, freed when it goes. It is raylib's record itself,
+// so a node takes its address as any texture's. Needs the window
+struct plaintexture : Texture2D {
+    plaintexture(int w, int h, Color colour);
+    ~plaintexture();
+    plaintexture(const plaintexture&) = delete;
+    plaintexture& operator=(const plaintexture&) = delete;
+};
+
+// A program that boots nothing: the test gives it its rates and its scenes, and runs its frames
+struct bareprogram : orrery::program {
+    const char* CONF() override { return "tests.tdf"; }
+    void boot() override {}
+};
+
 // A font whose glyphs have chosen advances, drawn from one transparent texel, so
 // MeasureTextEx gives exact sizes and the glyphs leave whatever is under them untouched.
 // Needs the window: it loads a texture.
 class craftedfont {
 public:
     craftedfont(int basesize, std::initializer_list<std::pair<int, int>> advances);
-    ~craftedfont();
     craftedfont(const craftedfont&) = delete;
     craftedfont& operator=(const craftedfont&) = delete;
     Font font{};
 
 private:
+    plaintexture texel{1, 1, BLANK};
     std::vector<GlyphInfo> glyphs;
     std::vector<Rectangle> recs;
 };
