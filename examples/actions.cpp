@@ -5,10 +5,9 @@
 //   Escape or the pad's Start opens and closes the menu; in it, Tab or the D-pad walks the
 //   Rebind buttons, Space, Enter or the pad's A presses one, and Escape cancels a capture
 //   --tickrate N  ticks per second (default 60)
-//   --log         on standard output, "action NAME presses N" for each tick in which an
-//                 action was pressed, "capture NAME" when a capture starts and "bind NAME
-//                 INPUT" for each capture bound
-#include <cstdio>
+//   --log[=FILE]  on standard output, or in FILE, "action NAME presses N" for each tick in
+//                 which an action was pressed, "capture NAME" when a capture starts and "bind
+//                 NAME INPUT" for each capture bound
 #include <orrery/actions>
 #include <orrery/assets>
 #include <orrery/scenes/menus>
@@ -35,7 +34,6 @@ public:
     orrery::assets store;
     orrery::theme look = *orrery::DEFAULT;  // With a font that has the arrows of the sticks' names
     std::string fontfile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    bool log = false;
     void toplay();
     void tomenu();
 
@@ -125,7 +123,7 @@ struct menu : orrery::scene {
             r.rebind = ui::button(&a.look, 530, y, 90, 32, "Rebind");
             r.name.fs = r.bound.fs = r.rebind.fs = 18;
             r.oncapture = [this, i] {
-                if (app.log) std::printf("capture %s\n", app.controls.name(i).c_str());
+                orrery::logline("capture %s", app.controls.name(i).c_str());
                 status.content =
                     "Press a key, a pad button or a stick for " + app.controls.name(i) + " (Escape: cancel)";
             };
@@ -135,8 +133,7 @@ struct menu : orrery::scene {
                     status.content += ", no longer " + app.controls.name(other);
                     rows[other].refresh();
                 }
-                if (app.log)
-                    std::printf("bind %s %s\n", app.controls.name(i).c_str(), orrery::inputtext(b).c_str());
+                orrery::logline("bind %s %s", app.controls.name(i).c_str(), orrery::inputtext(b).c_str());
             };
             r.oncancel = [this] { status.content = "Cancelled"; };
             rebinding.nodes.push_back(&r);
@@ -186,19 +183,16 @@ void demo::boot() {
 void demo::tick() {
     for (int32_t n = dueticks(); n > 0; n--) {
         currentscene->tick();
-        if (!log) continue;
         for (int32_t a = 0; a < controls.count(); a++)
             if (controls.presses(a) > 0)
-                std::printf("action %s presses %d\n", controls.name(a).c_str(), controls.presses(a));
-        std::fflush(stdout);
+                orrery::logline("action %s presses %d", controls.name(a).c_str(), controls.presses(a));
     }
 }
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--tickrate N", "--log", "--font FILE"});
+    const example::options o = example::parse(argc, argv, {"--tickrate N", "--font FILE"});
     demo app;
     app.tickrate = int32_t(o.number("--tickrate", 60, 1));
-    app.log = o.has("--log");
     app.fontfile = o.text("--font", app.fontfile);
     return example::run(app, o);
 }

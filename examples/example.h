@@ -1,5 +1,5 @@
 // What every example shares: the installed options helper (<orrery/options>), by the names
-// the examples have always used, and the little a game's demo and log want
+// the examples have always used, and the little a game's demo wants
 //
 //   --frames N        stop after N frames (default: run until the window closes)
 //   --screenshot FILE save the last frame drawn as a PNG
@@ -11,7 +11,6 @@
 
 #include <crier/term>            // Required for: crier::ErrorLevel, which each example defines
 #include <cstdint>               // Required for: int32_t
-#include <cstdio>                // Required for: std::printf(), std::fputs(), std::putchar(), std::fflush()
 #include <orrery/input>          // Required for: orrery::input::onbutton()
 #include <orrery/options>        // Required for: orrery::options
 #include <orrery/program>        // Required for: orrery::program
@@ -42,22 +41,6 @@ struct autoclick : orrery::nodes::base {
         orrery::input::onbutton(MOUSE_BUTTON_LEFT, false, at);
     }
 };
-
-// A game's --log: when `on`, a line of the game's log (standard output, or --log=FILE's file),
-// flushed at once
-template <typename... T>
-void say(bool on, const char* format, T... values) {
-    if (!on) return;
-    // The game's log where the shared --log put it (--log=FILE: a file of its own)
-    std::FILE* to = orrery::gamelog() != nullptr ? orrery::gamelog() : stdout;
-    if constexpr (sizeof...(values) == 0) {
-        (void)std::fputs(format, to);  // A line with no values is no format
-    } else {
-        (void)std::fprintf(to, format, values...);
-    }
-    (void)std::fputc('\n', to);
-    (void)std::fflush(to);
-}
 
 // A texture of one colour with a darker border, as the physics demos' crates and planks are
 inline Texture2D block(int w, int h, Color fill, Color edge) {

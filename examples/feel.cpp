@@ -1,12 +1,11 @@
 // orrery example: feel - timers, tweens and particles: six easings racing, a fountain, a timer's bursts
 //
 //   --seed N  the particles' seed (default: from the clock): the same seed draws the same sparks
-//   --log     one line on standard output each time the timer bursts: "burst N"
+//   --log[=FILE]  one line each time the timer bursts, "burst N", on standard output or in FILE
 //
 // Left, a dot per easing crosses its track and comes back, a chain of two tweens started again
 // by its end. Right, a fountain whose colour a tween moves round, and every second a timer
 // bursts it. Space pauses the group that holds all of it: tweens, timer and sparks stop alike.
-#include <cstdio>
 #include <orrery/input>
 #include <orrery/scenes/group>
 #include <orrery/scenes/node2d>
@@ -52,8 +51,6 @@ using box = orrery::nodes::colored;  // The tracks and the fountain's base
 
 class feel : public orrery::program {
 public:
-    bool log = false;
-
     explicit feel(uint64_t seed) : sparks(600, seed) {}
 
     const char* CONF() override { return "feel.tdf"; }
@@ -96,9 +93,7 @@ public:
             sparks.burst(60);
             sparks.spread = 30;
             bursts++;
-            if (!log) return;
-            (void)std::printf("burst %d\n", bursts);
-            (void)std::fflush(stdout);
+            orrery::logline("burst %d", bursts);
         });
 
         s.clear = BACKDROP;
@@ -145,8 +140,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--log"});
+    const example::options o = example::parse(argc, argv);
     feel app(o.seed);
-    app.log = o.has("--log");
     return example::run(app, o);
 }

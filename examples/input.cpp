@@ -3,8 +3,8 @@
 //
 //   --tickrate N  ticks per second (default 10: far fewer than frames)
 //   --fps N       raylib's frame target; 0 for none (default 60)
-//   --log         one line on standard output per event: "key K", "char C" (the code
-//                 point) and "button B down X Y" / "button B up X Y"
+//   --log[=FILE]  one line per event, on standard output or in FILE: "key K", "char C" (the
+//                 code point) and "button B down X Y" / "button B up X Y"
 //   --travel      one line on standard output per tick the pointer moved or the wheel
 //                 turned in: "move DX DY" and "wheel X Y"
 #include <cstdio>
@@ -20,7 +20,6 @@ crier::ErrorLevel crier::level(2);
 // Counts what each tick is handed, and shows the totals
 struct tally : orrery::nodes::text {
     using text::text;
-    bool log = false;
     bool travel = false;
     long keys = 0, clicks = 0;
     std::string typed;
@@ -30,25 +29,23 @@ struct tally : orrery::nodes::text {
         for (int32_t i = 0; i < e.keycount; i++) {
             if (e.keys[i].action != orrery::input::PRESS) continue;
             keys++;
-            if (log) std::printf("key %d\n", e.keys[i].key);
+            orrery::logline("key %d", e.keys[i].key);
         }
         for (int32_t i = 0; i < e.charcount; i++) {
             if (typed.size() > 24) typed.erase(0, 1);
             typed += e.chars[i] < 128 ? char(e.chars[i]) : '?';
-            if (log) std::printf("char %d\n", e.chars[i]);
+            orrery::logline("char %d", e.chars[i]);
         }
         for (int32_t i = 0; i < e.buttoncount; i++) {
             const orrery::input::buttonevent& b = e.buttons[i];
             clicks += b.down ? 0 : 1;
-            if (log)
-                std::printf("button %d %s %d %d\n", b.button, b.down ? "down" : "up", int(b.at.x),
-                            int(b.at.y));
+            orrery::logline("button %d %s %d %d", b.button, b.down ? "down" : "up", int(b.at.x), int(b.at.y));
         }
         if (travel && (e.movement.x != 0 || e.movement.y != 0))
             std::printf("move %g %g\n", double(e.movement.x), double(e.movement.y));
         if (travel && (e.wheel.x != 0 || e.wheel.y != 0))
             std::printf("wheel %g %g\n", double(e.wheel.x), double(e.wheel.y));
-        if (log || travel) std::fflush(stdout);
+        if (travel) std::fflush(stdout);
         content =
             "keys: " + std::to_string(keys) + "\nclicks: " + std::to_string(clicks) + "\ntyped: " + typed;
         text::tick();
@@ -76,10 +73,9 @@ public:
 };
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--tickrate N", "--log", "--travel"});
+    const example::options o = example::parse(argc, argv, {"--tickrate N", "--travel"});
     inputdemo app;
     app.tickrate = int32_t(o.number("--tickrate", 10, 1));
-    app.count.log = o.has("--log");
     app.count.travel = o.has("--travel");
     return example::run(app, o);
 }

@@ -5,9 +5,10 @@
 //
 //   mouse         press on a crate, plank or ball and drag it; let go to drop it
 //   F3            the debug overlay: the bodies' shapes, contacts and joints over the picture
-//   --log         "contact A B TICK" as two bodies begin to touch, "rest TICK" each time every
-//                 body has come to sleep, "drag NAME TICK" and "drop NAME TICK", and at the end "bodies
-//                 HASH", a hash of every body's position and angle, bit for bit
+//   --log[=FILE]  on standard output, or in FILE: "contact A B TICK" as two bodies begin to
+//                 touch, "rest TICK" each time every body has come to sleep, "drag NAME TICK"
+//                 and "drop NAME TICK", and at the end "bodies HASH", a hash of every body's
+//                 position and angle, bit for bit
 //   --stack N     the pyramid N rows high (default 8)
 //   --overlay     the debug overlay from the start, whatever the build
 #include <raylib.h>
@@ -41,8 +42,6 @@ namespace physics = orrery::physics;
 constexpr int WIDTH = 960, HEIGHT = 540;
 constexpr float GROUND = 496;  // The top of the map's ground, pixels
 constexpr float CRATE = 20;
-
-bool logging = false;
 
 // A disc of one colour, with a mark that shows it roll
 Texture2D disc(int size, Color fill) {
@@ -99,13 +98,13 @@ struct dragger : nodes::base {
             for (physics::body* b : found) {
                 if (b->kind() != physics::DYNAMIC) continue;
                 pull = w->add(physics::mouse(b, at, 600 * b->mass() * physics::SCALE), "drag");
-                example::say(logging, "drag %s %llu", b->name.c_str(), (unsigned long long)w->steps());
+                orrery::logline("drag %s %llu", b->name.c_str(), (unsigned long long)w->steps());
                 break;
             }
         }
         if (pull != nullptr && input::buttonheld(MOUSE_BUTTON_LEFT)) pull->target(at);
         if (pull != nullptr && !input::buttonheld(MOUSE_BUTTON_LEFT)) {
-            example::say(logging, "drop %s %llu", pull->b->name.c_str(), (unsigned long long)w->steps());
+            orrery::logline("drop %s %llu", pull->b->name.c_str(), (unsigned long long)w->steps());
             w->destroy(pull);
             pull = nullptr;
         }
@@ -186,8 +185,7 @@ public:
         }
 
         w.onbegin = [this](const physics::contact& c) {
-            example::say(logging, "contact %s %s %llu", label(c.a), label(c.b),
-                         (unsigned long long)w.steps());
+            orrery::logline("contact %s %s %llu", label(c.a), label(c.b), (unsigned long long)w.steps());
         };
         drag.w = &w;
         s.clear = map.background;
@@ -202,7 +200,7 @@ public:
             s.tick();
             // Each time it settles: once every body sleeps, again after a drag has woken them
             const bool still = w.resting();
-            if (still && !rested) example::say(logging, "rest %llu", (unsigned long long)w.steps());
+            if (still && !rested) orrery::logline("rest %llu", (unsigned long long)w.steps());
             rested = still;
         }
     }
@@ -216,7 +214,7 @@ public:
             std::memcpy(bytes, v, sizeof v);
             for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211u;
         }
-        example::say(logging, "bodies %016llx", (unsigned long long)hash);
+        orrery::logline("bodies %016llx", (unsigned long long)hash);
         s.exit();
         map.unbind();
         store.clear();
@@ -258,8 +256,7 @@ private:
 };
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--log", "--stack N", "--overlay"});
-    logging = o.has("--log");
+    const example::options o = example::parse(argc, argv, {"--stack N", "--overlay"});
     physicsexample app;
     app.tickrate = 60;
     app.seed = o.seed;

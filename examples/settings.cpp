@@ -7,7 +7,9 @@
 //   --mute         save the sound muted at the start
 //   --log          one line on standard output per event: "loaded runs R volume V mute
 //                  on|off name N" once the file is read, "saved runs R volume V mute on|off
-//                  name N" or "not saved" after each save (at the start and on Save)
+//                  name N" or "not saved" after each save (at the start and on Save); crier
+//                  then writes only its errors there. --log=FILE: those lines in FILE, crier's
+//                  all on standard output
 #include <cstdio>
 #include <cstdlib>
 #include <orrery/scenes/scene>
@@ -27,7 +29,7 @@ class keeper : public orrery::program {
 public:
     orrery::scene s;
     std::string name, volumegiven;  // From the command line, saved at the start
-    bool mute = false, log = false;
+    bool mute = false;
 
     // The settings and their defaults: the values live in conf, as long as it does
     orrery::settings conf;
@@ -90,29 +92,24 @@ private:
     void save() {
         const bool saved = conf.save();
         status.content = saved ? "Saved, run " + std::to_string(runs) : "Not saved";
-        if (saved) {
+        if (saved)
             say("saved");
-        } else if (log) {
-            std::puts("not saved");
-            std::fflush(stdout);
-        }
+        else
+            orrery::logline("not saved");
     }
     void say(const char* what) const {
-        if (!log) return;
-        std::printf("%s runs %lld volume %g mute %s name %s\n", what, static_cast<long long>(runs), volume,
-                    muted ? "on" : "off", player.c_str());
-        std::fflush(stdout);
+        orrery::logline("%s runs %lld volume %g mute %s name %s", what, static_cast<long long>(runs), volume,
+                        muted ? "on" : "off", player.c_str());
     }
 };
 
 int main(int argc, char** argv) {
     const example::options o =
-        example::parse(argc, argv, {"--config PATH", "--name TEXT", "--volume V", "--mute", "--log"});
+        example::parse(argc, argv, {"--config PATH", "--name TEXT", "--volume V", "--mute"});
     keeper app(o.text("--config", CONFNAME));
     app.name = o.text("--name", "");
     app.volumegiven = o.text("--volume", "");
     app.mute = o.has("--mute");
-    app.log = o.has("--log");
-    if (app.log) crier::level.setvalue(0);  // Standard output is the log's, errors apart
+    if (orrery::gamelog() == stdout) crier::level.setvalue(0);  // Standard output is the log's, errors apart
     return example::run(app, o);
 }

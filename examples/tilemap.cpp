@@ -2,8 +2,8 @@
 //
 //   --map FILE      another map (TMX or JSON) to walk
 //   --objects TYPE  a gold marker on each of the map's objects of that type, which the box
-//                   takes as it walks over it: "took TYPE ID" with --log
-//   --log           prints the box's place each second: "player X Y"
+//                   takes as it walks over it: "took TYPE ID" in the log
+//   --log[=FILE]    the box's place each second, "player X Y", on standard output or in FILE
 //
 // Arrow keys walk. The map is examples/assets/tiled/desert.tmx, one of Tiled's own examples,
 // whose rocks and cacti are solid; the camera follows the box and stops at the map's edges
@@ -75,7 +75,6 @@ public:
     hud overlay;
     orrery::nodes::objectnodes<marker> markers;
     std::string file, type;
-    bool log = false;
     int64_t ticks = 0;
 
     const char* CONF() override { return "tilemap.tdf"; }
@@ -113,11 +112,10 @@ public:
             s.tick();
             markers.each([this](marker& m) {
                 if (!orrery::overlaps(player.bounds(), m.bounds())) return;
-                example::say(log, "took %s %d", type.c_str(), int(markers.objectid(&m)));
+                orrery::logline("took %s %d", type.c_str(), int(markers.objectid(&m)));
                 markers.remove(&m);
             });
-            if (log && ++ticks % tickrate == 0)
-                example::say(log, "player %.1f %.1f", player.pos.x, player.pos.y);
+            if (++ticks % tickrate == 0) orrery::logline("player %.1f %.1f", player.pos.x, player.pos.y);
         }
     }
     void draw() override { s.draw(); }
@@ -126,10 +124,9 @@ public:
 };
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--map FILE", "--objects TYPE", "--log"});
+    const example::options o = example::parse(argc, argv, {"--map FILE", "--objects TYPE"});
     tilemapexample app;
     app.file = o.text("--map", "tiled/desert.tmx");  // In assetdir(), where orrery_assets() puts it
-    app.log = o.has("--log");
     app.type = o.text("--objects", "");
     return example::run(app, o);
 }

@@ -5,9 +5,9 @@
 //   mouse         press on the sling's stone, pull back and let go: it flies the other way,
 //                 the harder the farther it was pulled
 //   R             a new tower, three stones again
-//   --log         "ready N" as stone N is on the sling, "shot N" as it flies, "fallen N" as each crate leaves
-//   the cliff,
-//                 "over N" once the third stone's world is at rest, N the crates knocked off
+//   --log[=FILE]  on standard output, or in FILE: "ready N" as stone N is on the sling, "shot N"
+//                 as it flies, "fallen N" as each crate leaves the cliff, "over N" once the third
+//                 stone's world is at rest, N the crates knocked off
 //   --rows N      the tower N crates high (default 6)
 #include <raylib.h>
 
@@ -40,7 +40,6 @@ constexpr Vector2 SLING{140, 380};  // Where a stone waits
 constexpr float PULL = 120;         // The farthest a stone is pulled back, pixels
 constexpr float CLIFF = 420;        // The cliff's top, right of the gap
 constexpr int32_t STONES = 3;
-bool logging = false;
 
 // The ground, the sling's post and the cliff, drawn where their bodies are
 struct scenery : nodes::base {
@@ -161,7 +160,7 @@ private:
         physics::jointdef hold = physics::mouse(held, SLING, 5000 * held->mass() * physics::SCALE);
         hold.hertz = 20;
         pull = w().add(hold, "sling");
-        example::say(logging, "ready %d", thrown + 1);
+        orrery::logline("ready %d", thrown + 1);
         // Once the scene is made, drawn with the other sprites, before the world
         const auto at = std::find(s.nodes.begin(), s.nodes.end(), &w());
         if (at != s.nodes.end()) s.nodes.insert(at, {&follows.back(), &sprites.back()});
@@ -181,7 +180,7 @@ private:
         held->impulse({-d.x * 6 * held->mass(), -d.y * 6 * held->mass()});
         held = nullptr;
         thrown++;
-        example::say(logging, "shot %d", thrown);
+        orrery::logline("shot %d", thrown);
         say();
     }
 
@@ -194,7 +193,7 @@ private:
             if (p.crate && !p.off && (at.y > CLIFF + 30 || at.x < 610)) {
                 p.off = true;
                 fallen++;
-                example::say(logging, "fallen %d", fallen);
+                orrery::logline("fallen %d", fallen);
                 say();
             }
             if (at.y > HEIGHT + 100) {
@@ -205,7 +204,7 @@ private:
         if (held == nullptr && thrown < STONES && w().resting()) load();
         if (!over && thrown == STONES && w().resting()) {
             over = true;
-            example::say(logging, "over %d", fallen);
+            orrery::logline("over %d", fallen);
             say();
         }
     }
@@ -221,8 +220,7 @@ private:
 };
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--log", "--rows N"});
-    logging = o.has("--log");
+    const example::options o = example::parse(argc, argv, {"--rows N"});
     topple app;
     app.tickrate = 60;
     app.rows = int32_t(o.number("--rows", 6, 1));

@@ -4,10 +4,9 @@
 //   --theme NAME  default, or light for the light theme on a light backdrop
 //   --tickrate N  ticks per second (default 60)
 //   --fps N       raylib's frame target (default 60)
-//   --log         one line on standard output per event: "button Start", "toggle Sound on",
-//                 "checkbox Grid off", "slider Volume 0.80", "submit TEXT"
+//   --log[=FILE]  one line per event, on standard output or in FILE: "button Start", "toggle
+//                 Sound on", "checkbox Grid off", "slider Volume 0.80", "submit TEXT"
 //   --highdpi     drawn at the screen's own pixels (FLAG_WINDOW_HIGHDPI), the window's size unchanged
-#include <cstdio>
 #include <orrery/scenes/scene>
 #include <orrery/scenes/widgets>
 #include <string>
@@ -15,19 +14,6 @@
 #include "example.h"
 
 crier::ErrorLevel crier::level(2);
-
-namespace {
-
-bool logging = false;
-
-// A whole line at once, so a reader waiting for it never sees half
-void say(const char* format, const char* what) {
-    if (!logging) return;
-    std::printf(format, what);
-    std::fflush(stdout);
-}
-
-}  // namespace
 
 class widgets : public orrery::program {
 public:
@@ -46,16 +32,14 @@ public:
             w->theme = look;
             w->group = &ring;
         }
-        start.onclick = [] { say("button %s\n", "Start"); };
+        start.onclick = [] { orrery::logline("button Start"); };
         sound.on = true;
-        sound.ontoggle = [](bool on) { say("toggle Sound %s\n", on ? "on" : "off"); };
-        grid.oncheck = [](bool on) { say("checkbox Grid %s\n", on ? "on" : "off"); };
-        volume.onchange = [](float v) {
-            char shown[32];
-            std::snprintf(shown, sizeof shown, "%.2f", double(v));
-            say("slider Volume %s\n", shown);
+        sound.ontoggle = [](bool on) { orrery::logline("toggle Sound %s", on ? "on" : "off"); };
+        grid.oncheck = [](bool on) { orrery::logline("checkbox Grid %s", on ? "on" : "off"); };
+        volume.onchange = [](float v) { orrery::logline("slider Volume %.2f", double(v)); };
+        name.onsubmit = [](const std::string& text) {
+            orrery::logline("submit %s", crier::printable(text).c_str());
         };
-        name.onsubmit = [](const std::string& text) { say("submit %s\n", crier::printable(text).c_str()); };
         s.nodes = {&start, &sound, &grid, &volume, &volumename, &name};
         s.boot();
     }
@@ -76,14 +60,12 @@ private:
 };
 
 int main(int argc, char** argv) {
-    const example::options o =
-        example::parse(argc, argv, {"--theme NAME", "--tickrate N", "--log", "--highdpi"});
+    const example::options o = example::parse(argc, argv, {"--theme NAME", "--tickrate N", "--highdpi"});
     const std::string theme = o.text("--theme", "default");
     if (theme != "default" && theme != "light") o.usage();
     widgets app;
     app.look = theme == "light" ? orrery::LIGHT : orrery::DEFAULT;
     app.tickrate = int32_t(o.number("--tickrate", 60, 1));
-    logging = o.has("--log");
     app.highdpi = o.has("--highdpi");
     return example::run(app, o);
 }

@@ -5,9 +5,10 @@
 //   arrow keys    move the player; the camera follows, inside the map's edges
 //   mouse wheel   zoom in and out
 //   P             pause and show the menu (its button resumes), or resume
-//   --log         a line "camera X Y zoom Z" whenever the camera moves, and one "drawn D
-//                 culled C" whenever the frame's counts change, "paused" and "resumed", and
-//                 "click X Y" for each press, in the 480 x 270 screen's pixels
+//   --log[=FILE]  on standard output, or in FILE, a line "camera X Y zoom Z" whenever the
+//                 camera moves, and one "drawn D culled C" whenever the frame's counts change,
+//                 "paused" and "resumed", and "click X Y" for each press, in the 480 x 270
+//                 screen's pixels
 //   --integer     whole-number scaling only
 //   --overlay     the debug overlay from the start, F3 to hide it and show it again, whatever
 //                 the build (it is on by itself only where NDEBUG is not defined)
@@ -92,8 +93,6 @@ struct player : nodes::sprite {
     }
 };
 
-bool logging = false;
-
 }  // namespace
 
 class world : public orrery::program {
@@ -161,9 +160,8 @@ public:
             s.tick();
             const input::events& e = input::current();
             for (int32_t i = 0; i < e.buttoncount; i++) {
-                if (!logging || !e.buttons[i].down) continue;
-                std::printf("click %.0f %.0f\n", double(e.buttons[i].at.x), double(e.buttons[i].at.y));
-                std::fflush(stdout);
+                if (e.buttons[i].down)
+                    orrery::logline("click %.0f %.0f", double(e.buttons[i].at.x), double(e.buttons[i].at.y));
             }
             std::snprintf(line, sizeof line, "camera %.0f %.0f zoom %.2f", double(cam.target.x),
                           double(cam.target.y), double(cam.zoom));
@@ -216,18 +214,16 @@ private:
         menu.hidden = !on;
     }
 
-    // A line, whole, when it is not the one said last
+    // A line of the log when it is not the one said last; without a log, nothing to compare
     static void say(const std::string& now, std::string& last) {
-        if (!logging || now == last) return;
+        if (orrery::gamelog() == nullptr || now == last) return;
         last = now;
-        std::printf("%s\n", now.c_str());
-        std::fflush(stdout);
+        orrery::logline("%s", now.c_str());
     }
 };
 
 int main(int argc, char** argv) {
-    const example::options o = example::parse(argc, argv, {"--log", "--integer", "--overlay"});
-    logging = o.has("--log");
+    const example::options o = example::parse(argc, argv, {"--integer", "--overlay"});
     world app;
     app.tickrate = 60;
     app.screen.integer = o.has("--integer");

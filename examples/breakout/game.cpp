@@ -9,6 +9,7 @@
 #include <cstdint>                  // Required for: int32_t, uint64_t
 #include <orrery/format>            // Required for: orrery::format()
 #include <orrery/input>             // Required for: orrery::input::current(), pointer()
+#include <orrery/options>           // Required for: orrery::logline()
 #include <orrery/scenes/batch>      // Required for: orrery::nodes::batch
 #include <orrery/scenes/camera>     // Required for: orrery::nodes::camera
 #include <orrery/scenes/group>      // Required for: orrery::nodes::group
@@ -19,6 +20,7 @@
 #include <orrery/scenes/widgets>    // Required for: orrery::nodes::button, booleanbutton, slider, label
 #include <orrery/tween>             // Required for: orrery::tweens, orrery::tween
 
+#include "../example.h"  // Required for: example::autoclick
 #include "simulation.h"
 
 namespace breakout {
@@ -267,12 +269,12 @@ struct referee : ui::base {
             switch (e.kind) {
                 case BRICK:
                     orrery::audio::play(m.app.sounds.brick, 1 + RISE * float(ROWS - 1 - e.row));
-                    m.app.say("brick %d %d score %d", e.row, e.column, e.score);
+                    orrery::logline("brick %d %d score %d", e.row, e.column, e.score);
                     fx.broke(m.rules.brick(e.row, e.column), e.score);
                     break;
                 case LIFELOST:
                     if (e.lives > 0) orrery::audio::play(m.app.sounds.lost);
-                    m.app.say("life lost %d", e.lives);
+                    orrery::logline("life lost %d", e.lives);
                     orrery::format(lives.content, "Lives %d", e.lives);
                     fx.field.shake(SHAKE, SHAKETIME);
                     break;
@@ -432,20 +434,20 @@ void game::keep() {
 }
 
 void game::totitle() {
-    say("scene title");
+    orrery::logline("scene title");
     changescene(new title(*this));
 }
 
 void game::toplay() {
     keep();
-    say("scene play");
+    orrery::logline("scene play");
     changescene(new play(*this, options.seed + static_cast<uint64_t>(games++)));
 }
 
 void game::toover(int32_t score, bool won) {
     if (score > best) best = score;
     keep();
-    say("scene %s score %d", won ? "won" : "over", score);
+    orrery::logline("scene %s score %d", won ? "won" : "over", score);
     changescene(new over(*this, score, won));
 }
 

@@ -15,7 +15,6 @@
 #include <string>           // Required for: std::string
 #include <vector>           // Required for: std::vector
 
-#include "../example.h"  // Required for: example::say()
 #include "simulation.h"  // Required for: MINSPEED, MAXSPEED
 
 namespace breakout {
@@ -27,7 +26,6 @@ constexpr int32_t HEIGHT = 480;
 struct settings {
     uint64_t seed = 0;      // Of the first game; each game after it takes the next
     bool autoplay = false;  // The paddle follows the ball, and the first title presses Start
-    bool log = false;       // One line per event on standard output
 };
 
 // The player's actions, numbered as game::controls names them
@@ -73,12 +71,6 @@ public:
     void toover(int32_t score, bool won);
     void keep();  // Saves the best score, the options and the controls; a failed save is an error line, play
                   // goes on
-
-    // A line on standard output when logging, flushed at once
-    template <typename... T>
-    void say(const char* format, T... values) const {
-        example::say(options.log, format, values...);
-    }
 };
 
 }  // namespace breakout

@@ -8,6 +8,7 @@
 #include <cstdint>                  // Required for: int32_t, uint64_t
 #include <orrery/format>            // Required for: orrery::format()
 #include <orrery/input>             // Required for: orrery::input::current(), pointer()
+#include <orrery/options>           // Required for: orrery::logline()
 #include <orrery/scenes/batch>      // Required for: orrery::nodes::batch
 #include <orrery/scenes/camera>     // Required for: orrery::nodes::camera
 #include <orrery/scenes/group>      // Required for: orrery::nodes::group
@@ -21,6 +22,7 @@
 #include <orrery/timer>             // Required for: orrery::timers
 #include <orrery/tween>             // Required for: orrery::tweens
 
+#include "../example.h"  // Required for: example::autoclick
 #include "simulation.h"
 
 namespace delve {
@@ -291,7 +293,7 @@ struct referee : ui::base {
         m.paused = on;
         m.cam.paused = on;
         menu.hidden = !on;
-        m.app.say(on ? "paused" : "resumed");
+        orrery::logline(on ? "paused" : "resumed");
     }
     void showscore() {
         orrery::format(score.content, "Score %d", static_cast<int32_t>(std::lround(m.shown)));
@@ -316,8 +318,8 @@ struct referee : ui::base {
             m.rules.hero.pos.x != m.rules.hero.last.x || m.rules.hero.pos.y != m.rules.hero.last.y;
         if (m.moving != moved) {
             const Vector2 at = m.rules.herocentre();
-            app.say(moved ? "walk %.0f %.0f" : "stop %.0f %.0f", static_cast<double>(at.x),
-                    static_cast<double>(at.y));
+            orrery::logline(moved ? "walk %.0f %.0f" : "stop %.0f %.0f", static_cast<double>(at.x),
+                            static_cast<double>(at.y));
         }
         m.moving = moved;
         for (int32_t i = 0; i < count; i++)
@@ -335,7 +337,7 @@ struct referee : ui::base {
         switch (e.kind) {
             case SHOT:
                 orrery::audio::play(app.sounds.fire, 1, pan);
-                app.say("fire");
+                orrery::logline("fire");
                 break;
             case SPENT:
                 m.burst(e.at, 3, 60, Color{255, 230, 120, 255});
@@ -343,33 +345,33 @@ struct referee : ui::base {
             case KILL:
                 orrery::audio::play(app.sounds.kill, 1 + 0.05f * float(m.rules.killed % 5), pan);
                 m.burst(e.at, 10, 90, Color{90, 200, 80, 255});
-                app.say("kill score %d", e.score);
+                orrery::logline("kill score %d", e.score);
                 break;
             case GEM:
                 orrery::audio::play(app.sounds.gem, 1, pan);
                 m.burst(e.at, 8, 70, Color{80, 220, 240, 255});
-                app.say("gem score %d left %d", e.score, e.gems);
+                orrery::logline("gem score %d left %d", e.score, e.gems);
                 if (e.gems == 1) tell("One gem left");
                 break;
             case HEART:
                 orrery::audio::play(app.sounds.heart, 1, pan);
-                app.say("heart health %d", e.health);
+                orrery::logline("heart health %d", e.health);
                 break;
             case HURT:
                 orrery::audio::play(app.sounds.hurt, 1, pan);
                 m.cam.shake(SHAKE / 2, 0.2);
                 m.fx.fromto(m.tint, HURTTINT, WHITE, FLASH, orrery::QUADIN);
-                app.say("hurt health %d", e.health);
+                orrery::logline("hurt health %d", e.health);
                 break;
             case DEATH:
                 orrery::audio::play(app.sounds.death, 1, pan);
                 m.cam.shake(SHAKE, 0.5);
                 m.burst(e.at, 24, 80, Color{60, 120, 220, 255});
                 if (e.lives > 0) tell(e.lives == 1 ? "Last life" : "Fallen");
-                app.say("death lives %d", e.lives);
+                orrery::logline("death lives %d", e.lives);
                 break;
             case RESPAWN:
-                app.say("respawn");
+                orrery::logline("respawn");
                 break;
             case WIN:
             case GAMEOVER:
@@ -471,7 +473,7 @@ struct setup : orrery::scene {
             r.rebind = ui::button(LOOK, 380, y, 80, 18, "Rebind");
             r.name.fs = r.bound.fs = r.rebind.fs = 10;
             r.oncapture = [this, i] {
-                app.say("capture %s", app.controls.name(i).c_str());
+                orrery::logline("capture %s", app.controls.name(i).c_str());
                 status.content = "Press an input for " + app.controls.name(i) + " (Escape: cancel)";
             };
             r.onbind = [this, i](const orrery::binding& b, int32_t other) {
@@ -480,7 +482,7 @@ struct setup : orrery::scene {
                     status.content += ", no longer " + app.controls.name(other);
                     rows[other].refresh();
                 }
-                app.say("bind %s %s", app.controls.name(i).c_str(), orrery::inputtext(b).c_str());
+                orrery::logline("bind %s %s", app.controls.name(i).c_str(), orrery::inputtext(b).c_str());
             };
             r.oncancel = [this] { status.content = "Cancelled"; };
             menu.nodes.push_back(&r);
@@ -495,11 +497,11 @@ struct setup : orrery::scene {
         caption.fs = 10;
         s.value = value;
         orrery::format(caption.content, "%s %.0f%%", what, static_cast<double>(value) * 100);
-        s.onchange = [this, &caption, &value, what, bus, logged](float v) {
+        s.onchange = [&caption, &value, what, bus, logged](float v) {
             value = v;
             orrery::audio::setvolume(bus, v);
             orrery::format(caption.content, "%s %.0f%%", what, static_cast<double>(v) * 100);
-            app.say("%s %.1f", logged, static_cast<double>(v));
+            orrery::logline("%s %.1f", logged, static_cast<double>(v));
         };
         menu.nodes.push_back(&caption);
         menu.nodes.push_back(&s);
@@ -614,25 +616,25 @@ void game::keep() {
 
 void game::totitle() {
     keep();
-    say("scene title");
+    orrery::logline("scene title");
     changescene(new title(*this));
 }
 
 void game::toplay() {
     keep();
-    say("scene play");
+    orrery::logline("scene play");
     changescene(new play(*this, options.seed + static_cast<uint64_t>(games++)));
 }
 
 void game::tosettings() {
-    say("scene settings");
+    orrery::logline("scene settings");
     changescene(new setup(*this));
 }
 
 void game::toover(int32_t score, bool won) {
     if (score > best) best = score;
     keep();
-    say("scene %s score %d", won ? "won" : "over", score);
+    orrery::logline("scene %s score %d", won ? "won" : "over", score);
     changescene(new over(*this, score, won));
 }
 

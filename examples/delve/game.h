@@ -7,18 +7,17 @@
 #ifndef DELVE_GAME_H
 #define DELVE_GAME_H
 
-#include <cstdint>          // Required for: int32_t, uint64_t
-#include <orrery/actions>   // Required for: orrery::actions
-#include <orrery/assets>    // Required for: orrery::assets
-#include <orrery/audio>     // Required for: orrery::effect, orrery::track
-#include <orrery/program>   // Required for: orrery::program
-#include <orrery/settings>  // Required for: orrery::settings
-#include <orrery/tilemap>   // Required for: orrery::tilemap
-#include <orrery/view>      // Required for: orrery::view
-#include <string>           // Required for: std::string
-#include <vector>           // Required for: std::vector
-
-#include "../example.h"  // Required for: example::say()
+#include <cstdint>              // Required for: int32_t, uint64_t
+#include <orrery/actions>       // Required for: orrery::actions
+#include <orrery/assets>        // Required for: orrery::assets
+#include <orrery/audio>         // Required for: orrery::effect, orrery::track
+#include <orrery/program>       // Required for: orrery::program
+#include <orrery/scenes/nodes>  // Required for: orrery::theme, orrery::DEFAULT
+#include <orrery/settings>      // Required for: orrery::settings
+#include <orrery/tilemap>       // Required for: orrery::tilemap
+#include <orrery/view>          // Required for: orrery::view
+#include <string>               // Required for: std::string
+#include <vector>               // Required for: std::vector
 
 namespace delve {
 
@@ -29,7 +28,6 @@ constexpr int32_t HEIGHT = 270;
 struct settings {
     uint64_t seed = 0;      // Of the first game; each game after it takes the next
     bool autoplay = false;  // The hero plays itself, and the first title presses Play
-    bool log = false;       // One line per event on standard output
     std::string level =
         "delve.tmx";  // The level's map: in orrery::assetdir(), put there by examples/CMakeLists.txt
 };
@@ -76,12 +74,6 @@ public:
     void tosettings();
     void toover(int32_t score, bool won);
     void keep();  // Saves the best score, the volumes and the controls; a failed save is an error line
-
-    // A line on standard output when logging, flushed at once
-    template <typename... T>
-    void say(const char* format, T... values) const {
-        example::say(options.log, format, values...);
-    }
 };
 
 }  // namespace delve
