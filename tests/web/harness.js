@@ -82,7 +82,8 @@
 //                             "connected" is false), holding the buttons listed by the Gamepad
 //                             API's standard numbers, its axes as given (0 otherwise); with
 //                             "hold", the buttons are let go after that many milliseconds;
-//                             each state lasts two of the page's frames, so a frame reads it
+//                             each state lasts until the program has read it in two of
+//                             its frames
 //                             Needs the case's "gamepads": true, which puts a page script's
 //                             pads in place of navigator.getGamepads before the page loads
 "use strict";
@@ -521,16 +522,22 @@ async function step(doc, s, cursor) {
           }),
         };
       }, p, buttons);
-    // The program reads pads once a frame, and a loaded machine's frames come late: each
-    // state stays for two of the page's frames at least, so a frame reads it
-    const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    // The program reads pads once in each frame it draws, and it may pass over an animation
+    // frame of the page's (a frame cap below the display's rate, a loaded machine's frames
+    // coming late and close together): each state stays until the program has read it in
+    // two frames of its own
+    const read = async () => {
+      const before = await page.evaluate(() => window.orrerypadframes);
+      await until(() => page.evaluate((n) => (window.orrerypadframes >= n + 2 ? true : undefined), before),
+        STEPSECONDS, "the program to read the pads");
+    };
     await setpad(s.pad, s.pad.buttons || []);
     if (s.pad.hold) {
       await sleep(s.pad.hold);
-      await frames();
+      await read();
       await setpad(s.pad, []);
     }
-    await frames();
+    await read();
   } else if (s.audio) {
     // The state of the page's audio context, as raylib's miniaudio made it
     let now = "unknown";
@@ -659,7 +666,17 @@ async function run(browser, base, root, c) {
     if (c.gamepads) {
       await page.evaluateOnNewDocument(() => {
         window.orrerypads = [null, null, null, null];
-        navigator.getGamepads = () => window.orrerypads.slice();
+        // The animation frames in which the pads were read: one frame may read them often
+        window.orrerypadframes = 0;
+        let last = null;
+        navigator.getGamepads = () => {
+          const now = document.timeline.currentTime;
+          if (now !== last) {
+            last = now;
+            window.orrerypadframes++;
+          }
+          return window.orrerypads.slice();
+        };
       });
     }
     // Nothing the page asks for may be missing (a favicon, say) but what the case takes away
