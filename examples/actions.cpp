@@ -122,20 +122,11 @@ struct menu : orrery::scene {
             r.bound = ui::label(&a.look, 110, y, 415, 32, "");
             r.rebind = ui::button(&a.look, 530, y, 90, 32, "Rebind");
             r.name.fs = r.bound.fs = r.rebind.fs = 18;
-            r.oncapture = [this, i] {
-                orrery::logline("capture %s", app.controls.name(i).c_str());
-                status.content =
-                    "Press a key, a pad button or a stick for " + app.controls.name(i) + " (Escape: cancel)";
-            };
-            r.onbind = [this, i](const orrery::binding& b, int32_t other) {
-                status.content = orrery::inputname(b) + " is " + app.controls.name(i);
-                if (other != orrery::actions::NONE) {
-                    status.content += ", no longer " + app.controls.name(other);
-                    rows[other].refresh();
-                }
+            r.status = &status;
+            r.oncapture = [this, i] { orrery::logline("capture %s", app.controls.name(i).c_str()); };
+            r.onbind = [this, i](const orrery::binding& b, int32_t) {
                 orrery::logline("bind %s %s", app.controls.name(i).c_str(), orrery::inputtext(b).c_str());
             };
-            r.oncancel = [this] { status.content = "Cancelled"; };
             rebinding.nodes.push_back(&r);
         }
         rebinding.nodes.push_back(&back);

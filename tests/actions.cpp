@@ -569,10 +569,12 @@ TEST_F(actions, acontrolrowrebindsbycaptureandcancels) {
     a.bind(1, orrery::key(KEY_F));
     orrery::nodes::focusgroup menu;
     orrery::nodes::controlrow rows[2];
+    orrery::nodes::label status;
     std::vector<std::string> said;
     for (int32_t i = 0; i < 2; i++) {
         orrery::nodes::controlrow& r = rows[i];
         r.controls = &a;
+        r.status = &status;
         r.action = i;
         r.kinds = orrery::BINDKEY | orrery::BINDPAD;  // A click is then a click, not a binding
         r.rebind = orrery::nodes::button(nullptr, 200, 10 + 50 * float(i), 80, 40, "Rebind");
@@ -598,16 +600,20 @@ TEST_F(actions, acontrolrowrebindsbycaptureandcancels) {
     tap(KEY_ENTER);
     tick();
     EXPECT_TRUE(rows[0].capturing());
+    EXPECT_EQ(status.content, "Press an input for jump (Escape: cancel)");
     tap(KEY_F);
     tick();
     EXPECT_FALSE(rows[0].capturing());
     EXPECT_EQ(rows[0].bound.content, "F");
     EXPECT_EQ(a.bindings(1).size(), 0u) << "F was taken from fire";
+    EXPECT_EQ(rows[1].bound.content, "") << "the row of the action it was taken from shows it gone";
+    EXPECT_EQ(status.content, "F is jump, no longer fire");
     // Cancelled by Escape, and by a pad's Back: the bindings stay
     tap(KEY_ENTER);
     tick();
     tap(KEY_ESCAPE);
     tick();
+    EXPECT_EQ(status.content, "Cancelled");
     tap(KEY_ENTER);
     tick();
     input::onpad(0, pad({GAMEPAD_BUTTON_MIDDLE_LEFT}));

@@ -472,19 +472,11 @@ struct setup : orrery::scene {
             r.bound = ui::label(&app.arrows, 90, y, 280, 18, "");
             r.rebind = ui::button(LOOK, 380, y, 80, 18, "Rebind");
             r.name.fs = r.bound.fs = r.rebind.fs = 10;
-            r.oncapture = [this, i] {
-                orrery::logline("capture %s", app.controls.name(i).c_str());
-                status.content = "Press an input for " + app.controls.name(i) + " (Escape: cancel)";
-            };
-            r.onbind = [this, i](const orrery::binding& b, int32_t other) {
-                status.content = orrery::inputname(b) + " is " + app.controls.name(i);
-                if (other != orrery::actions::NONE) {
-                    status.content += ", no longer " + app.controls.name(other);
-                    rows[other].refresh();
-                }
+            r.status = &status;
+            r.oncapture = [this, i] { orrery::logline("capture %s", app.controls.name(i).c_str()); };
+            r.onbind = [this, i](const orrery::binding& b, int32_t) {
                 orrery::logline("bind %s %s", app.controls.name(i).c_str(), orrery::inputtext(b).c_str());
             };
-            r.oncancel = [this] { status.content = "Cancelled"; };
             menu.nodes.push_back(&r);
         }
         back.onclick = [this] { app.totitle(); };

@@ -3,13 +3,18 @@
 
 #include <raylib.h>  // Required for: KEY_ESCAPE, GAMEPAD_BUTTON_MIDDLE_LEFT
 
-#include <string>  // Required for: std::string
+#include <algorithm>  // Required for: std::find(), std::remove()
+#include <string>     // Required for: std::string
+#include <vector>     // Required for: std::vector
 
 namespace orrery::nodes {
 
 namespace {
 
 const controlrow* capturer = nullptr;  // The row whose capture is under way
+std::vector<controlrow*> booted;       // Rows booted and not yet exited, whose bindings a rebind may take
+
+void forget(controlrow* r) { booted.erase(std::remove(booted.begin(), booted.end(), r), booted.end()); }
 
 }  // namespace
 
@@ -24,6 +29,7 @@ void controlrow::boot() {
     nodes = {&name, &bound, &rebind};
     if (name.content.empty() && controls != nullptr) name.content = controls->name(action);
     refresh();
+    if (std::find(booted.begin(), booted.end(), this) == booted.end()) booted.push_back(this);
     group::boot();
 }
 
@@ -48,6 +54,8 @@ void controlrow::tick() {
         // Another row's capture gives way to this one
         capturer = this;
         controls->capture(kinds);
+        if (status != nullptr)
+            status->content = "Press an input for " + controls->name(action) + " (Escape: cancel)";
         if (oncapture) oncapture();
         return;
     }
@@ -58,18 +66,33 @@ void controlrow::tick() {
     const bool cancelled = (b->kind == BINDKEY && b->code == KEY_ESCAPE) ||
                            (b->kind == BINDPAD && b->code == GAMEPAD_BUTTON_MIDDLE_LEFT);
     if (cancelled) {
+        if (status != nullptr) status->content = "Cancelled";
         if (oncancel) oncancel();
         return;
     }
     const int32_t taken = controls->rebind(action, *b);
     refresh();
+    if (taken != actions::NONE) {
+        for (controlrow* r : booted)
+            if (r->controls == controls && r->action == taken) r->refresh();
+    }
+    if (status != nullptr) {
+        status->content = inputname(*b) + " is " + controls->name(action);
+        if (taken != actions::NONE) status->content += ", no longer " + controls->name(taken);
+    }
     if (onbind) onbind(*b, taken);
 }
 
 void controlrow::exit() {
     if (capturing()) controls->cancelcapture();
     if (capturer == this) capturer = nullptr;
+    forget(this);
     group::exit();
+}
+
+controlrow::~controlrow() {
+    if (capturer == this) capturer = nullptr;
+    forget(this);
 }
 
 }  // namespace orrery::nodes
