@@ -540,11 +540,6 @@ void game::boot() {
     InitWindow(2 * WIDTH, 2 * HEIGHT, "orrery: delve");
     if (framecap < 0) framecap = 60;  // Unless --fps gave one; set once the first frame has shown
     // In orrery::assetdir(), put there by examples/CMakeLists.txt
-    sounds = {store.sound("fire.wav"),  store.sound("kill.wav"), store.sound("gem.wav"),
-              store.sound("heart.wav"), store.sound("hurt.wav"), store.sound("death.wav"),
-              store.sound("over.wav"),  store.music("delve.wav")};
-    orrery::audio::setvoices(sounds.fire, 8);
-    orrery::audio::setvoices(sounds.kill, 8);
     level.load(options.level);
     // "Left stick ←" and "D-pad ↑": the store's fonts hold the arrows the input names use
     arrows.font = *store.font("delve.ttf", 20);
@@ -588,8 +583,21 @@ void game::boot() {
     effects = static_cast<float>(kepteffects);
     orrery::audio::setvolume(orrery::MUSIC, music);
     orrery::audio::setvolume(orrery::EFFECTS, effects);
-    orrery::audio::playmusic(sounds.theme, MUSICFADE);
     totitle();
+}
+
+// What the first frame does not wait for is done once it has shown: the sounds, whose first
+// opens the audio device, and the music. Until then each was null, which plays as silence
+void game::draw() {
+    program::draw();
+    if (shown) return;
+    shown = true;
+    sounds = {store.sound("fire.wav"),  store.sound("kill.wav"), store.sound("gem.wav"),
+              store.sound("heart.wav"), store.sound("hurt.wav"), store.sound("death.wav"),
+              store.sound("over.wav"),  store.music("delve.wav")};
+    orrery::audio::setvoices(sounds.fire, 8);
+    orrery::audio::setvoices(sounds.kill, 8);
+    orrery::audio::playmusic(sounds.theme, MUSICFADE);
 }
 
 // orrery::run frees what the store, the level and the screen hold after this, before the

@@ -47,11 +47,13 @@ public:
     int32_t games = 0;      // Games started
     orrery::assets store;   // The pictures and sounds, loaded once for every game
     orrery::tilemap level;  // Loaded once; each game plays a fresh simulation of it
-    // What the game plays, from the store: silence where a file is bad or there is no device
+    // What the game plays, from the store: silence where a file is bad or there is no device,
+    // and before the first frame has shown
     struct {
         orrery::effect *fire, *kill, *gem, *heart, *hurt, *death, *over;
         orrery::track* theme;
     } sounds{};
+    bool shown = false;  // Whether the first frame has shown, and draw() done what waited for it
 
     // The best score, the volumes and the controls, kept across runs in the player's config
     // folder (in the browser, across reloads): read at boot, saved at each scene change and
@@ -65,6 +67,7 @@ public:
 
     const char* CONF() override { return "delve.tdf"; }
     void boot() override;
+    void draw() override;
     void exit() override;
     void suspend() override { keep(); }
 
