@@ -25,8 +25,8 @@ check() {
   [ $rc -ne 124 ] || fail "$tag: 10 frames did not end within 60 s"
   [ $rc -eq 0 ] || [ $rc -eq 124 ] || fail "$tag exited $rc"
   [ -f "$work/$tag.png" ] || { fail "$tag made no screenshot"; return; }
-  for spec in "$@"; do
-    local at=${spec%%=*} want=${spec#*=}
+  for look in "$@"; do
+    local at=${look%%=*} want=${look#*=}
     local got
     got=$(pixel "$work/$tag.png" "${at%,*}" "${at#*,}")
     [ "$got" = "$want" ] || fail "$tag at ($at): $got, not $want"

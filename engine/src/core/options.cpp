@@ -150,10 +150,10 @@ orrery::options orrery::options::parse(int argc, char** argv, std::initializer_l
         bool known = false, valued = false;
         for (const char* s : SHARED) known = valued = known || arg == s;
         for (const char* t : takes) {
-            const std::string spec = t, option = spec.substr(0, spec.find(' '));
+            const std::string listed = t, option = listed.substr(0, listed.find(' '));
             if (option != arg) continue;
             known = true;
-            valued = option.size() != spec.size();
+            valued = option.size() != listed.size();
         }
         if (!known || (valued && i + 1 >= argc)) o.usage();
         o.given.emplace_back(arg, valued ? argv[++i] : "");
