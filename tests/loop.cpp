@@ -133,7 +133,7 @@ TEST(run, suspendsonceastheloopendsjustbeforeexit) {
 
 namespace {
 
-// Frame cap 2 (a frame each half second) from boot: when each of its three frames ended
+// Frame cap 1 (a frame a second) from boot: when each of its three frames ended
 struct capped : orrery::program {
     std::vector<double> ended;
     double booted = 0;
@@ -141,7 +141,7 @@ struct capped : orrery::program {
     void boot() override {
         SetTraceLogLevel(LOG_WARNING);
         InitWindow(200, 150, "orrery: capped");
-        framecap = 2;
+        framecap = 1;
         booted = GetTime();
     }
     void tick() override { quit = ended.size() == 2; }  // Ends the run after this frame
@@ -160,7 +160,7 @@ TEST(run, theframecapholdsfromthefirstframeon) {
     capped app;
     EXPECT_EQ(orrery::run(app), 0);
     ASSERT_EQ(app.ended.size(), 3u);
-    EXPECT_LT(app.ended[0] - app.booted, 0.4) << "the first frame waited out the cap";
-    EXPECT_GT(app.ended[1] - app.ended[0], 0.45);
-    EXPECT_GT(app.ended[2] - app.ended[1], 0.45);
+    EXPECT_LT(app.ended[0] - app.booted, 0.5) << "the first frame waited out the cap";
+    EXPECT_GT(app.ended[1] - app.ended[0], 0.95);
+    EXPECT_GT(app.ended[2] - app.ended[1], 0.95);
 }
