@@ -136,6 +136,7 @@ namespace {
 // Frame cap 1 (a frame a second) from boot: when each of its three frames ended
 struct capped : orrery::program {
     std::vector<double> ended;
+    std::vector<size_t> shownafter;  // Frames ended as each shown() came
     double booted = 0;
     const char* CONF() override { return "loop.tdf"; }
     void boot() override {
@@ -150,17 +151,20 @@ struct capped : orrery::program {
         EndDrawing();
         ended.push_back(GetTime());
     }
+    void shown() override { shownafter.push_back(ended.size()); }
 };
 
 }  // namespace
 
 // The first frame has none before it to keep pace with: it shows as soon as boot is done,
-// and the cap holds from there. A frame may come late on a busy machine, never early
-TEST(run, theframecapholdsfromthefirstframeon) {
+// shown() comes once, just after it, and the cap holds from there. A frame may come late on
+// a busy machine, never early
+TEST(run, theframecapholdsfromthefirstframeonandshownfollowsit) {
     capped app;
     EXPECT_EQ(orrery::run(app), 0);
     ASSERT_EQ(app.ended.size(), 3u);
     EXPECT_LT(app.ended[0] - app.booted, 0.5) << "the first frame waited out the cap";
     EXPECT_GT(app.ended[1] - app.ended[0], 0.95);
     EXPECT_GT(app.ended[2] - app.ended[1], 0.95);
+    EXPECT_EQ(app.shownafter, std::vector<size_t>{1});
 }

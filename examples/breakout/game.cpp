@@ -401,11 +401,8 @@ void game::boot() {
     totitle();
 }
 
-// What the first frame does not wait for is done once it has shown
-void game::draw() {
-    program::draw();
-    if (shown) return;
-    shown = true;
+// What the first frame does not wait for, done once it has shown
+void game::shown() {
     // The sounds, whose first opens the audio device: in orrery::assetdir(), put there by
     // examples/CMakeLists.txt. Until now each was null, which plays as silence
     sounds = {store.sound("paddle.wav"), store.sound("wall.wav"), store.sound("brick.wav"),

@@ -57,11 +57,10 @@ public:
     bool& keptsound = config.boolean("sound", true);
     // The controls, one "binding = ACTION INPUT" line each, as orrery::actions writes them
     std::vector<std::string>& keptbindings = config.list("binding", {});
-    bool shown = false;  // Whether the first frame has shown, and draw() done what waited for it
 
     const char* CONF() override { return "breakout.tdf"; }
     void boot() override;
-    void draw() override;
+    void shown() override;
     void exit() override;
     void suspend() override { keep(); }  // The window closing, the page hidden or closed
 

@@ -586,12 +586,9 @@ void game::boot() {
     totitle();
 }
 
-// What the first frame does not wait for is done once it has shown: the sounds, whose first
+// What the first frame does not wait for, done once it has shown: the sounds, whose first
 // opens the audio device, and the music. Until then each was null, which plays as silence
-void game::draw() {
-    program::draw();
-    if (shown) return;
-    shown = true;
+void game::shown() {
     sounds = {store.sound("fire.wav"),  store.sound("kill.wav"), store.sound("gem.wav"),
               store.sound("heart.wav"), store.sound("hurt.wav"), store.sound("death.wav"),
               store.sound("over.wav"),  store.music("delve.wav")};

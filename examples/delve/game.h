@@ -53,7 +53,6 @@ public:
         orrery::effect *fire, *kill, *gem, *heart, *hurt, *death, *over;
         orrery::track* theme;
     } sounds{};
-    bool shown = false;  // Whether the first frame has shown, and draw() done what waited for it
 
     // The best score, the volumes and the controls, kept across runs in the player's config
     // folder (in the browser, across reloads): read at boot, saved at each scene change and
@@ -67,7 +66,7 @@ public:
 
     const char* CONF() override { return "delve.tdf"; }
     void boot() override;
-    void draw() override;
+    void shown() override;
     void exit() override;
     void suspend() override { keep(); }
 

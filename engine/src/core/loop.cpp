@@ -145,8 +145,8 @@ void orrery::repeat(bool (*step)(void*), void (*finish)(void*), void* arg) {
 #endif
 
 namespace {
-// Whether the program's frame cap is still to be set, after its first frame
-bool capdue = false;
+// Whether the program's first frame is still to show: its frame cap and shown() wait for it
+bool first = false;
 }  // namespace
 
 int orrery::run(program& app) {
@@ -155,8 +155,8 @@ int orrery::run(program& app) {
     // Fast-forward draws as fast as it ticks: no frame waits for the frame rate's time. The
     // first frame has no frame before it to keep pace with (raylib would count from the
     // window's opening), so a cap is set once it has shown
-    capdue = app.fastforward <= 0 && app.framecap >= 0;
-    if (app.fastforward > 0 || capdue) SetTargetFPS(0);
+    first = true;
+    if (app.fastforward > 0 || app.framecap >= 0) SetTargetFPS(0);
     input::attach();
 #if defined(__EMSCRIPTEN__)
     orreryonleave();
@@ -166,8 +166,11 @@ int orrery::run(program& app) {
             auto& a = *static_cast<program*>(p);
             if (a.quit) return false;
             frame(a);
-            if (capdue) SetTargetFPS(a.framecap);
-            capdue = false;
+            if (first) {
+                first = false;
+                if (a.fastforward <= 0 && a.framecap >= 0) SetTargetFPS(a.framecap);
+                a.shown();
+            }
             return true;
         },
         [](void* p) {
