@@ -567,6 +567,7 @@ TEST_F(actions, acontrolrowrebindsbycaptureandcancels) {
     orrery::actions a{"jump", "fire"};
     a.bind(0, orrery::key(KEY_SPACE));
     a.bind(1, orrery::key(KEY_F));
+    a.keepdefaults();
     orrery::nodes::focusgroup menu;
     orrery::nodes::controlrow rows[2];
     orrery::nodes::label status;
@@ -620,6 +621,11 @@ TEST_F(actions, acontrolrowrebindsbycaptureandcancels) {
     input::onpad(0, pad({}));
     tick();
     EXPECT_EQ(rows[0].bound.content, "F");
+    // Bindings changed by the game, not a row: every row shows them at its next tick
+    a.restoredefaults();
+    tick();
+    EXPECT_EQ(rows[0].bound.content, "Space");
+    EXPECT_EQ(rows[1].bound.content, "F");
     // One row captures at a time, and a row's exit ends its capture
     tap(KEY_ENTER);
     tick();

@@ -333,6 +333,7 @@ actions& actions::operator=(const actions& o) {
     if (this == &o) return *this;
     if (capturing()) cancelcapture();
     list = o.list;
+    changes = changes + 1;  // Its own count goes on: what shows it shows the new bindings
     capturekinds = 0;
     capturepad = input::ANYPAD;
     capturefrom = 0;
@@ -364,6 +365,7 @@ std::vector<binding> actions::bindings(int32_t a) const {
 
 int32_t actions::bind(int32_t a, const binding& b) {
     if (at(a) == nullptr || b.kind == UNBOUND) return NONE;
+    changes++;
     std::vector<binding>& mine = list[size_t(a)].bindings;
     const bool have = std::any_of(mine.begin(), mine.end(), [&b](const binding& m) {
         return m.kind == b.kind && m.code == b.code && m.direction == b.direction && m.pad == b.pad;
@@ -374,6 +376,7 @@ int32_t actions::bind(int32_t a, const binding& b) {
 
 int32_t actions::rebind(int32_t a, const binding& b) {
     if (at(a) == nullptr || b.kind == UNBOUND) return NONE;
+    changes++;
     std::vector<binding>& mine = list[size_t(a)].bindings;
     mine.erase(std::remove_if(mine.begin(), mine.end(),
                               [&b](const binding& m) { return m.frompad() == b.frompad(); }),
@@ -385,6 +388,7 @@ int32_t actions::rebind(int32_t a, const binding& b) {
 
 bool actions::unbind(int32_t a, const binding& b) {
     if (at(a) == nullptr) return false;
+    changes++;
     std::vector<binding>& mine = list[size_t(a)].bindings;
     const size_t before = mine.size();
     mine.erase(std::remove_if(mine.begin(), mine.end(), [&b](const binding& m) { return m.sameinput(b); }),
@@ -393,6 +397,7 @@ bool actions::unbind(int32_t a, const binding& b) {
 }
 
 void actions::clearbindings(int32_t a) {
+    changes++;
     if (at(a) != nullptr) list[size_t(a)].bindings.clear();
 }
 
@@ -411,6 +416,7 @@ void actions::keepdefaults() {
 }
 
 void actions::restoredefaults() {
+    changes++;
     for (action& a : list) a.bindings = a.defaults;
 }
 
@@ -534,6 +540,7 @@ std::vector<std::string> actions::readlines(const std::vector<std::string>& line
 }
 
 std::vector<std::string> actions::read(const std::string& text) {
+    changes++;
     std::vector<std::string> errors;
     std::vector<bool> seen(list.size(), false), bad(list.size(), false);
     size_t start = 0;

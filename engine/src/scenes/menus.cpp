@@ -3,18 +3,13 @@
 
 #include <raylib.h>  // Required for: KEY_ESCAPE, GAMEPAD_BUTTON_MIDDLE_LEFT
 
-#include <algorithm>  // Required for: std::find(), std::remove()
-#include <string>     // Required for: std::string
-#include <vector>     // Required for: std::vector
+#include <string>  // Required for: std::string
 
 namespace orrery::nodes {
 
 namespace {
 
 const controlrow* capturer = nullptr;  // The row whose capture is under way
-std::vector<controlrow*> booted;       // Rows booted and not yet exited, whose bindings a rebind may take
-
-void forget(controlrow* r) { booted.erase(std::remove(booted.begin(), booted.end(), r), booted.end()); }
 
 }  // namespace
 
@@ -29,7 +24,6 @@ void controlrow::boot() {
     nodes = {&name, &bound, &rebind};
     if (name.content.empty() && controls != nullptr) name.content = controls->name(action);
     refresh();
-    if (std::find(booted.begin(), booted.end(), this) == booted.end()) booted.push_back(this);
     group::boot();
 }
 
@@ -40,6 +34,7 @@ bool controlrow::capturing() const {
 void controlrow::refresh() {
     bound.content.clear();
     if (controls == nullptr) return;
+    refreshed = controls->revision();
     for (const binding& b : controls->bindings(action)) {
         if ((b.kind & shows) == 0) continue;
         if (!bound.content.empty()) bound.content += ", ";
@@ -50,6 +45,7 @@ void controlrow::refresh() {
 void controlrow::tick() {
     group::tick();
     if (controls == nullptr || paused) return;
+    if (controls->revision() != refreshed) refresh();
     if (rebind.clicked) {
         // Another row's capture gives way to this one
         capturer = this;
@@ -72,10 +68,6 @@ void controlrow::tick() {
     }
     const int32_t taken = controls->rebind(action, *b);
     refresh();
-    if (taken != actions::NONE) {
-        for (controlrow* r : booted)
-            if (r->controls == controls && r->action == taken) r->refresh();
-    }
     if (status != nullptr) {
         status->content = inputname(*b) + " is " + controls->name(action);
         if (taken != actions::NONE) status->content += ", no longer " + controls->name(taken);
@@ -86,13 +78,7 @@ void controlrow::tick() {
 void controlrow::exit() {
     if (capturing()) controls->cancelcapture();
     if (capturer == this) capturer = nullptr;
-    forget(this);
     group::exit();
-}
-
-controlrow::~controlrow() {
-    if (capturer == this) capturer = nullptr;
-    forget(this);
 }
 
 }  // namespace orrery::nodes
